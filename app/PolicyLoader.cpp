@@ -1,0 +1,25 @@
+#include "PolicyLoader.h"
+
+CPolicyLoader::CPolicyLoader()
+{
+    // Only from the program's own folder and the system folder: a library of that name in
+    // the current directory is never picked up.
+    m_hModule = ::LoadLibraryExW(L"TqBXPolicy.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (m_hModule != nullptr)
+        m_pfnGetPolicy = reinterpret_cast<int (*)(BYTE*)>(reinterpret_cast<void*>(::GetProcAddress(m_hModule, "GetBXPolicy")));
+    else
+        m_dwLastError = ::GetLastError();
+}
+
+CPolicyLoader::~CPolicyLoader()
+{
+    if (m_hModule != nullptr)
+        ::FreeLibrary(m_hModule);
+}
+
+int CPolicyLoader::GetPolicy()
+{
+    if (m_hModule == nullptr || m_pfnGetPolicy == nullptr)
+        return 0;
+    return m_pfnGetPolicy(m_byPolicy);
+}
