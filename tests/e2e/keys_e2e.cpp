@@ -1,0 +1,164 @@
+// Key dispatch of the running program: the Fn-key table, the synthetic presses and the
+// hook's watchdog, driven by posting the events the hook would post.
+#include "Harness.h"
+#include <gtest/gtest.h>
+
+using namespace harness;
+
+namespace {
+
+class KeysTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Notebook::Reset();
+        ASSERT_TRUE(m_bixo.Start());
+        ASSERT_TRUE(m_bixo.WaitForMainWindow());
+        m_trace.FilterPid(m_bixo.Pid());
+        m_bixo.Sync();
+    }
+    void TearDown() override
+    {
+        Program::RunClose();
+        m_bixo.WaitForExit();
+        Notebook::Reset();
+    }
+
+    // The trace lines that one posted event produces (the program traces synchronously, so a
+    // line that has not come once the queue has drained will not come).
+    std::vector<std::string> TraceOf(WPARAM flags, LPARAM scan)
+    {
+        m_bixo.Sync();
+        m_trace.Clear();
+        m_bixo.Key(flags, scan);
+        m_bixo.Sync();
+        Pump(50ms);
+        return m_trace.Lines();
+    }
+
+    DebugCapture m_trace;
+    Program m_bixo;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(KeysTest, RowsWriteTheirLinesOnlyForTheExactFlags)
+{
+    struct Case { WPARAM flags; LPARAM scan; Lines trace; };
+    const Case cases[] = {
+        { 0x81, 0x62, { "Fn+F4 - Volume mute!!!" } },
+        { 0x01, 0x62, {} },                                  // Fn+F4 acts at its release only
+        { 0x01, 0x64, { "Fn+F5 - Volume down!!!" } },
+        { 0x81, 0x64, {} },
+        { 0x01, 0x6E, { "Fn+F6 - Volume up!!!" } },
+        { 0x81, 0x6E, {} },
+        { 0x01, 0x6F, { "Fn+F7 - Brightness Down!!!" } },
+        { 0x01, 0x59, { "Fn+F8 - Brightness Up!!!" } },
+        { 0x01, 0x04, { "Fn+F12 - Print Screen!!!" } },
+        { 0x11, 0x6E, {} },                                  // injected
+        { 0x21, 0x6E, {} },                                  // Alt held
+        { 0x00, 0x6E, {} },                                  // not extended
+        { 0x01, 0x1E, {} },                                  // no row
+        { 0x00, 0x01, {} },                                  // Esc with the panel hidden
+        { 0x80, 0x01, {} },
+        { 0x01, 0x4B, {} }, { 0x01, 0x4D, {} }, { 0x80, 0x1C, {} },   // navigation, panel hidden
+        { 0x00, 0x4B, {} }, { 0x00, 0x4D, {} }, { 0x81, 0x1C, {} },   // keypad 4/6, keypad Enter
+    };
+    for (const Case& c : cases) {
+        Lines got = TraceOf(c.flags, c.scan);
+        // The level displays write lines of their own after a row's line; only the row's line is compared here.
+        Lines rowLines;
+        for (const std::string& line : got)
+            if (line.rfind("Fn+", 0) == 0)
+                rowLines.push_back(line);
+        EXPECT_EQ(rowLines, c.trace) << "flags 0x" << std::hex << c.flags << " scan 0x" << c.scan;
+    }
+}
+
+TEST_F(KeysTest, WirelessKeyPressesD8BeforeItsLine)
+{
+    Notebook::SetNameSpace(187, 0x80);
+    Lines got = TraceOf(0x01, 0x16);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[0], "Fn+F10 - Wireless Switch!!!");
+    EXPECT_EQ(got[1], "Machine with 3G SKU\n");
+    EXPECT_EQ(got[2], "Change Machine with 3G SKU\n");   // the machine had no 3G radio at start
+    Lines again = TraceOf(0x01, 0x16);
+    ASSERT_GE(again.size(), 2u);
+    EXPECT_EQ(again[1], "Machine with 3G SKU\n");
+    for (const std::string& line : again)
+        EXPECT_NE(line, "Change Machine with 3G SKU\n");
+}
+
+// Records the key-downs that reach a low-level hook of the test itself.
+std::vector<KBDLLHOOKSTRUCT> g_seen;
+LRESULT CALLBACK RecordProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && (wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN))
+        g_seen.push_back(*reinterpret_cast<KBDLLHOOKSTRUCT*>(lParam));
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(KeysTest, SyntheticPressesAreKeyDownsOnly)
+{
+    HHOOK hHook = SetWindowsHookExW(WH_KEYBOARD_LL, &RecordProc, GetModuleHandleW(nullptr), 0);
+    ASSERT_NE(hHook, nullptr);
+    struct Case { LPARAM scan; DWORD vk; };
+    for (const Case& c : { Case{ 0x04, VK_SNAPSHOT }, Case{ 0x16, 0xD8 } }) {
+        g_seen.clear();
+        m_bixo.Key(0x01, c.scan);
+        m_bixo.Sync();
+        WaitFor([] { return !g_seen.empty(); }, 3000ms);
+        Pump(200ms);
+        ASSERT_EQ(g_seen.size(), 1u);
+        EXPECT_EQ(g_seen[0].vkCode, c.vk);
+        EXPECT_TRUE(g_seen[0].flags & LLKHF_INJECTED);
+    }
+    UnhookWindowsHookEx(hHook);
+}
+
+TEST_F(KeysTest, WatchdogReinstallsTheHookTenSecondsAfterAnUnmatchedEvent)
+{
+    const std::string restart = "KBHook - Restart\n";
+    // An unmatched event, then a matched one: the matched one leaves the watchdog running.
+    m_trace.Clear();
+    auto t0 = std::chrono::steady_clock::now();
+    m_bixo.Key(0x00, 0x1E);
+    Pump(3000ms);
+    m_bixo.Key(0x00, 0x01);   // Esc with the panel hidden: a row, so no re-arm
+    ASSERT_TRUE(m_trace.WaitForLine(restart, 15000ms));
+    auto firstRestart = std::chrono::steady_clock::now() - t0;
+    EXPECT_LT(firstRestart, 12500ms);
+    EXPECT_GT(firstRestart, 9000ms);
+    EXPECT_EQ(m_trace.Count(restart), 1u);
+
+    // Two unmatched events 3 s apart: the second starts the 10 s again.
+    m_trace.Clear();
+    t0 = std::chrono::steady_clock::now();
+    m_bixo.Key(0x80, 0x01);   // Esc release: no row
+    Pump(3000ms);
+    m_bixo.Key(0x11, 0x6E);   // injected: no row
+    ASSERT_TRUE(m_trace.WaitForLine(restart, 16000ms));
+    EXPECT_GT(std::chrono::steady_clock::now() - t0, 12000ms);
+    EXPECT_EQ(m_trace.Count(restart), 1u);
+}
+
+TEST_F(KeysTest, CloseRequestRemovesTheHookAndSwitchesOffButTheProgramStays)
+{
+    size_t before = Notebook::Calls().size();
+    m_bixo.Send(WM_CLOSE);
+    std::vector<std::string> calls = Notebook::Calls();
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<long>(before), calls.end()),
+              std::vector<std::string>{ "EnableHotKey(0)" });
+    EXPECT_TRUE(IsWindow(m_bixo.MainWindow()));
+    EXPECT_TRUE(m_bixo.Running());
+    // The hook is gone, so the quit sequence leaves the hotkey function alone.
+    before = calls.size();
+    m_bixo.Send(0x8078);
+    ASSERT_TRUE(m_bixo.WaitForExit());
+    calls = Notebook::Calls();
+    EXPECT_EQ(calls.size(), before);
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// Start-up, single instance, "Close", and the faults that stop the start.
+#include "Harness.h"
+#include <gtest/gtest.h>
+
+using namespace harness;
+
+namespace {
+
+const std::vector<std::string> kStartCalls = { "GetBXPolicy()=1", "EnableHotKey(1)", "GetNameSpace(187)=0x00",
+                                               "EnableHotKey(1)" };
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Notebook::Reset(); }
+    void TearDown() override { Notebook::Reset(); }
+    DebugCapture m_trace;
+};
+
+// The texts of the static controls of a message box.
+std::vector<std::wstring> StaticTexts(HWND hWndBox)
+{
+    std::vector<std::wstring> texts;
+    for (HWND h = GetWindow(hWndBox, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+        wchar_t cls[32], text[512];
+        GetClassNameW(h, cls, 32);
+        if (_wcsicmp(cls, L"Static") == 0 && GetWindowTextW(h, text, 512) > 0)
+            texts.emplace_back(text);
+    }
+    return texts;
+}
+
+std::wstring Trimmed(std::wstring s)
+{
+    while (!s.empty() && iswspace(s.back()))
+        s.pop_back();
+    return s;
+}
+
+// Starts the program, waits for its message box, checks it and closes it; the program must end.
+void ExpectStartStopsWithBox(Program& program, const wchar_t* caption, const std::wstring& text, UINT iconCheck)
+{
+    ASSERT_TRUE(program.Start());
+    HWND hWndBox = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (hWndBox = FindWindowOf(program.Pid(), caption)) != nullptr; }, 10000ms));
+    std::vector<std::wstring> texts = StaticTexts(hWndBox);
+    bool found = false;
+    for (const std::wstring& t : texts)
+        found = found || Trimmed(t) == Trimmed(text);
+    std::string seen;
+    for (const std::wstring& t : texts)
+        seen += "[" + Narrow(t) + "]";
+    EXPECT_TRUE(found) << "message text not found: " << Narrow(text) << " among " << seen;
+    (void)iconCheck;
+    PostMessageW(hWndBox, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(program.WaitForExit(10000ms));
+    EXPECT_TRUE(Notebook::Calls("EnableHotKey").empty()) << "the hotkey function must stay untouched";
+}
+
+TEST_F(StartupTest, MainWindowIsHiddenAtMinus100)
+{
+    Program bixo;
+    ASSERT_TRUE(bixo.Start());
+    ASSERT_TRUE(bixo.WaitForMainWindow());
+    m_trace.FilterPid(bixo.Pid());
+    HWND hWnd = bixo.MainWindow();
+    wchar_t cls[64], title[64];
+    GetClassNameW(hWnd, cls, 64);
+    GetWindowTextW(hWnd, title, 64);
+    EXPECT_STREQ(cls, L"TqHotKeyClass");
+    EXPECT_STREQ(title, L"Bixo_Main_window");
+    EXPECT_FALSE(IsWindowVisible(hWnd));
+    RECT rc;
+    GetWindowRect(hWnd, &rc);
+    EXPECT_EQ(rc.left, -100);
+    EXPECT_EQ(rc.top, -100);
+    EXPECT_EQ(Notebook::HotKey(), 1u);
+    std::vector<std::string> calls = Notebook::Calls();
+    ASSERT_GE(calls.size(), kStartCalls.size());
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4), kStartCalls);
+    EXPECT_EQ(FindWindowW(L"TqHotKeyClass", nullptr), hWnd);
+}
+
+TEST_F(StartupTest, SecondPlainStartEndsAtTheMutexAndChangesNothing)
+{
+    Program bixo;
+    ASSERT_TRUE(bixo.Start());
+    ASSERT_TRUE(bixo.WaitForMainWindow());
+    bixo.Sync();
+    const std::vector<std::string> before = Notebook::Calls();
+
+    for (const wchar_t* args : { L"", L"close", L"/Close", L"Close." }) {
+        Program second;
+        ASSERT_TRUE(second.Start(args));
+        m_trace.FilterPid(second.Pid());
+        m_trace.Clear();
+        ASSERT_TRUE(second.WaitForExit());
+        EXPECT_TRUE(m_trace.WaitForLine("CreateMutex FAIL return\n", 3000ms)) << Narrow(args);
+        EXPECT_EQ(m_trace.Count("CreateMutex OK\n"), 0u);
+    }
+    EXPECT_EQ(Notebook::Calls(), before);
+    EXPECT_TRUE(bixo.Running());
+}
+
+TEST_F(StartupTest, CloseReturnsAfterTheInstanceIsGoneAndSwitchesTheHotKeysOff)
+{
+    struct Case { BYTE policyByte4; std::vector<std::string> closingCalls; };
+    const Case cases[] = {
+        { 0x00, { "EnableHotKey(0)", "EnableHotKey(0)" } },   // the instance, then the closing process
+        { 0x27, { "EnableHotKey(0)" } },                       // the policy keeps it on; "Close" switches it off
+    };
+    for (const Case& c : cases) {
+        Notebook::Reset();
+        BYTE policy[80] = {};
+        policy[4] = c.policyByte4;
+        Notebook::SetPolicy(policy, sizeof(policy));
+        Program bixo;
+        ASSERT_TRUE(bixo.Start());
+        ASSERT_TRUE(bixo.WaitForMainWindow());
+        bixo.Sync();
+        size_t startCalls = Notebook::Calls().size();
+
+        Program closer;
+        ASSERT_TRUE(closer.Start(L"Close"));
+        ASSERT_TRUE(closer.WaitForExit(15000ms));
+        // The closing process returns only once the running instance is gone.
+        EXPECT_EQ(WaitForSingleObject(bixo.Process(), 0), WAIT_OBJECT_0);
+        EXPECT_EQ(FindWindowW(L"TqHotKeyClass", nullptr), nullptr);
+        std::vector<std::string> calls = Notebook::Calls();
+        EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<long>(startCalls), calls.end()), c.closingCalls);
+        EXPECT_EQ(Notebook::HotKey(), 0u);
+    }
+}
+
+TEST_F(StartupTest, CloseWithoutAnInstanceStillSwitchesOff)
+{
+    Program closer;
+    ASSERT_TRUE(closer.Start(L"Close"));
+    m_trace.FilterPid(closer.Pid());
+    ASSERT_TRUE(closer.WaitForExit());
+    EXPECT_TRUE(m_trace.WaitForLine("APP Close", 3000ms));
+    EXPECT_EQ(Notebook::Calls(), std::vector<std::string>{ "EnableHotKey(0)" });
+    EXPECT_EQ(m_trace.Count("CreateMutex OK\n"), 0u);
+}
+
+TEST_F(StartupTest, MissingHotkeyDriverLibraryRefusesTheStart)
+{
+    ProgramCopy copy;
+    copy.Remove(L"BixoIoCtl.dll");
+    Program bixo(copy.Exe());
+    if (!bixo.Start()) {
+        SUCCEED() << "the platform refused to create the process";
+        return;
+    }
+    ASSERT_TRUE(bixo.WaitForExit(10000ms));
+    EXPECT_EQ(bixo.ExitCode(), 0xC0000135u);   // STATUS_DLL_NOT_FOUND
+    EXPECT_TRUE(Notebook::Calls().empty());
+}
+
+TEST_F(StartupTest, MissingPolicyLibraryShowsThePlatformText)
+{
+    ProgramCopy copy;
+    copy.Remove(L"TqBXPolicy.dll");
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
+                   ERROR_MOD_NOT_FOUND, 0x0400, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    ASSERT_NE(text, nullptr);
+    std::wstring expected(text);
+    LocalFree(text);
+    Program bixo(copy.Exe());
+    ExpectStartStopsWithBox(bixo, L"BIXO Utility", expected, MB_ICONERROR);
+}
+
+TEST_F(StartupTest, PolicyLibraryFromTheCurrentDirectoryIsNotLoaded)
+{
+    // A policy library in the working directory must not stand in for the missing one.
+    ProgramCopy copy;
+    copy.Remove(L"TqBXPolicy.dll");
+    ProgramCopy elsewhere;
+    Program bixo(copy.Exe());
+    ASSERT_TRUE(bixo.Start(L"", elsewhere.Dir()));
+    HWND hWndBox = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (hWndBox = FindWindowOf(bixo.Pid(), L"BIXO Utility")) != nullptr; }, 10000ms));
+    PostMessageW(hWndBox, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(bixo.WaitForExit());
+    EXPECT_TRUE(Notebook::Calls().empty());
+}
+
+TEST_F(StartupTest, PolicyNotObtainedShowsTheNotice)
+{
+    {
+        Notebook::SetPolicyResult(0);
+        Program bixo;
+        ExpectStartStopsWithBox(bixo, L"KAMVERO HotKey Utility", L"The policy of NoteBook load fail.", MB_ICONWARNING);
+    }
+    {
+        Notebook::Reset();
+        ProgramCopy copy;
+        copy.Replace(L"TqBXPolicy.dll", BinDir() + L"\\fakes\\noexport\\TqBXPolicy.dll");
+        Program bixo(copy.Exe());
+        ExpectStartStopsWithBox(bixo, L"KAMVERO HotKey Utility", L"The policy of NoteBook load fail.", MB_ICONWARNING);
+    }
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// The keyboard hook: states of the holder, and real key events arriving as posted messages.
+#include "Harness.h"
+#include "KBHook.h"
+#include "WindowTest.h"
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<std::pair<WPARAM, LPARAM>> g_events;
+
+LRESULT CALLBACK TargetProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SCANHOOK_EVENT)
+        g_events.emplace_back(wParam, lParam);
+    return DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+class HookTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &TargetProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"HookTestTarget";
+        RegisterClassW(&wc);
+        m_hWndA = CreateWindowExW(0, wc.lpszClassName, L"a", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        m_hWndB = CreateWindowExW(0, wc.lpszClassName, L"b", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        g_events.clear();
+    }
+    void TearDown() override
+    {
+        if (ScanHook::s_hHook != nullptr)
+            g_KBHook.Stop();
+        DestroyWindow(m_hWndA);
+        DestroyWindow(m_hWndB);
+    }
+
+    // A synthetic key press and release, seen by the hook on this thread.
+    static void Inject(WORD vk)
+    {
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wVk = in[1].ki.wVk = vk;
+        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+        unit::Pump(unit::Ms(100));
+    }
+
+    HWND m_hWndA = nullptr, m_hWndB = nullptr;
+};
+
+TEST_F(HookTest, StatesOfTheHolder)
+{
+    CKBHook hook;
+    EXPECT_FALSE(hook.m_bHooked);
+
+    // Stop with nothing installed answers FALSE and stays unhooked.
+    EXPECT_FALSE(hook.Stop());
+    EXPECT_FALSE(hook.m_bHooked);
+
+    EXPECT_TRUE(hook.Start(m_hWndA, WM_SCANHOOK_EVENT));
+    HHOOK first = ScanHook::s_hHook;
+    ASSERT_NE(first, nullptr);
+
+    // A second Start replaces the hook and retargets it.
+    EXPECT_TRUE(hook.Start(m_hWndB, WM_SCANHOOK_EVENT));
+    EXPECT_EQ(ScanHook::s_hwndTarget, m_hWndB);
+    EXPECT_FALSE(UnhookWindowsHookEx(first)) << "the first hook should already be gone";
+    Inject('A');
+    ASSERT_EQ(g_events.size(), 2u) << "exactly one hook, one event per press and release";
+
+    EXPECT_TRUE(hook.Stop());
+    EXPECT_FALSE(hook.m_bHooked);
+    EXPECT_EQ(ScanHook::s_hHook, nullptr);
+    EXPECT_EQ(ScanHook::s_hwndTarget, m_hWndB) << "the target is kept after the hook is removed";
+    g_events.clear();
+    Inject('A');
+    EXPECT_TRUE(g_events.empty());
+}
+
+TEST_F(HookTest, DestroyingTheHolderLeavesTheHookInstalled)
+{
+    {
+        CKBHook hook;
+        ASSERT_TRUE(hook.Start(m_hWndA, WM_SCANHOOK_EVENT));
+    }
+    ASSERT_NE(ScanHook::s_hHook, nullptr);
+    Inject('B');
+    EXPECT_EQ(g_events.size(), 2u);
+    g_KBHook.Stop();
+}
+
+TEST_F(HookTest, SyntheticKeysCarryTheInjectedBit)
+{
+    ASSERT_TRUE(g_KBHook.Start(m_hWndA, WM_SCANHOOK_EVENT));
+    Inject(VK_SNAPSHOT);
+    ASSERT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events[0].first & 0x90, 0x10u);   // injected press
+    EXPECT_EQ(g_events[1].first & 0x90, 0x90u);   // injected release
+}
+
+TEST_F(HookTest, RealKeysArriveWithTheirFlagsAndScanCodes)
+{
+    harness::FocusWindow focus;
+    ASSERT_TRUE(g_KBHook.Start(m_hWndA, WM_SCANHOOK_EVENT));
+    struct Case { const char* key; DWORD scan; WPARAM press, release; };
+    const Case cases[] = {
+        { "Left", 0x4B, 0x01, 0x81 },
+        { "Right", 0x4D, 0x01, 0x81 },
+        { "Return", 0x1C, 0x00, 0x80 },
+        { "Escape", 0x01, 0x00, 0x80 },
+        { "a", 0x1E, 0x00, 0x80 },
+    };
+    for (const Case& c : cases) {
+        g_events.clear();
+        ASSERT_EQ(harness::RunUnix(std::string("xdotool key ") + c.key), 0);
+        unit::PumpUntil([] { return g_events.size() >= 2; });
+        unit::Pump(unit::Ms(50));
+        ASSERT_EQ(g_events.size(), 2u) << c.key;
+        EXPECT_EQ(g_events[0], std::make_pair(c.press, static_cast<LPARAM>(c.scan))) << c.key;
+        EXPECT_EQ(g_events[1], std::make_pair(c.release, static_cast<LPARAM>(c.scan))) << c.key;
+    }
+}
+
+} // namespace
