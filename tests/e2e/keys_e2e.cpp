@@ -76,19 +76,29 @@ TEST_F(KeysTest, RowsWriteTheirLinesOnlyForTheExactFlags)
     }
 }
 
-TEST_F(KeysTest, WirelessKeyPressesD8BeforeItsLine)
+// The main window's own lines of the wireless key, without those of the panel it drives.
+Lines WirelessKeyLines(const Lines& lines)
 {
+    static const char* const own[] = { "Fn+F10 - Wireless Switch!!!", "Machine with 3G SKU\n", "Machine without 3G SKU\n",
+                                       "Change Machine with 3G SKU\n", "Change Machine without 3G SKU\n" };
+    Lines kept;
+    for (const std::string& line : lines)
+        for (const char* o : own)
+            if (line == o)
+                kept.push_back(line);
+    return kept;
+}
+
+TEST_F(KeysTest, WirelessKeyFollowsTheThreeGRadio)
+{
+    // Started without a 3G radio; the first Fn+F10 after the radio appears re-places the displays.
     Notebook::SetNameSpace(187, 0x80);
-    Lines got = TraceOf(0x01, 0x16);
-    ASSERT_GE(got.size(), 3u);
-    EXPECT_EQ(got[0], "Fn+F10 - Wireless Switch!!!");
-    EXPECT_EQ(got[1], "Machine with 3G SKU\n");
-    EXPECT_EQ(got[2], "Change Machine with 3G SKU\n");   // the machine had no 3G radio at start
-    Lines again = TraceOf(0x01, 0x16);
-    ASSERT_GE(again.size(), 2u);
-    EXPECT_EQ(again[1], "Machine with 3G SKU\n");
-    for (const std::string& line : again)
-        EXPECT_NE(line, "Change Machine with 3G SKU\n");
+    EXPECT_EQ(WirelessKeyLines(TraceOf(0x01, 0x16)),
+              (Lines{ "Fn+F10 - Wireless Switch!!!", "Machine with 3G SKU\n", "Change Machine with 3G SKU\n" }));
+    EXPECT_EQ(WirelessKeyLines(TraceOf(0x01, 0x16)), (Lines{ "Fn+F10 - Wireless Switch!!!", "Machine with 3G SKU\n" }));
+    Notebook::SetNameSpace(187, 0x00);
+    EXPECT_EQ(WirelessKeyLines(TraceOf(0x01, 0x16)),
+              (Lines{ "Fn+F10 - Wireless Switch!!!", "Machine without 3G SKU\n", "Change Machine without 3G SKU\n" }));
 }
 
 // Records the key-downs that reach a low-level hook of the test itself.
