@@ -3,6 +3,7 @@
 #include "BixoIoCtl.h"
 #include "MainFrame.h"
 #include "PolicyLoader.h"
+#include "Registry.h"
 #include "resource.h"
 #include <commctrl.h>
 #include <gdiplus.h>
@@ -129,7 +130,25 @@ BOOL CBixoApp::IsHotKeyWindowAbsent()
     return ::FindWindowW(g_lpszHotKeyClass, nullptr) == nullptr;
 }
 
-void CBixoApp::DeleteRegistryTree(HKEY, LPCWSTR)
+void CBixoApp::DeleteRegistryTree(HKEY hRoot, LPCWSTR pszPath)
 {
-    // The key tree is removed through the registry wrapper.
+    // The registry deletes only keys without sub-keys, so each level first removes its
+    // children, leaf first, each opened anew through the root and its full path.
+    CRegistry reg(HKEY_LOCAL_MACHINE);
+    if (reg.Open(hRoot, pszPath)) {
+        CString strName;
+        CString strPrevious;
+        // Index 0 every time: each deleted child brings the next one to the front. The same
+        // child at the front again means it is still there, whatever the delete said.
+        while (reg.EnumKey(strName, 0) && !(strName == strPrevious)) {
+            CString strChild = CString(pszPath) + L"\\" + strName;
+            DeleteRegistryTree(hRoot, strChild);
+            // The child's own call has normally deleted it already; finding it gone is success.
+            if (!reg.DeleteSubKey(hRoot, strChild) && reg.m_lLastError != ERROR_FILE_NOT_FOUND)
+                break;
+            strPrevious = strName;
+        }
+    }
+    reg.DeleteSubKey(hRoot, pszPath);
+    reg.Close();
 }
