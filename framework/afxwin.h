@@ -7,4 +7,5 @@
 #include "WinApp.h"
 #include "FrameWnd.h"
 #include "Dialog.h"
+#include "Thread.h"
 #include "Trace.h"
