@@ -3,6 +3,8 @@
 // handler's own form, so handlers keep the forms the framework is known for.
 #pragma once
 #include "Object.h"
+#include "Types.h"
+#include "DC.h"
 #include <new>
 
 class CCmdTarget;
@@ -85,3 +87,14 @@ protected: \
     { WM_PAINT, 0, 0, 0, AFX_MSG_THUNK(pThis->OnPaint(); return 0;) },
 #define ON_WM_QUERYDRAGICON() \
     { WM_QUERYDRAGICON, 0, 0, 0, AFX_MSG_THUNK(return reinterpret_cast<LRESULT>(pThis->OnQueryDragIcon());) },
+
+// Mouse messages: the point is in client coordinates, packed as signed 16-bit values.
+#define AFX_MSG_POINT CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))
+#define ON_WM_MOUSEMOVE() \
+    { WM_MOUSEMOVE, 0, 0, 0, AFX_MSG_THUNK(pThis->OnMouseMove(static_cast<UINT>(wParam), AFX_MSG_POINT); return 0;) },
+#define ON_WM_LBUTTONDOWN() \
+    { WM_LBUTTONDOWN, 0, 0, 0, AFX_MSG_THUNK(pThis->OnLButtonDown(static_cast<UINT>(wParam), AFX_MSG_POINT); return 0;) },
+#define ON_WM_LBUTTONUP() \
+    { WM_LBUTTONUP, 0, 0, 0, AFX_MSG_THUNK(pThis->OnLButtonUp(static_cast<UINT>(wParam), AFX_MSG_POINT); return 0;) },
+#define ON_WM_ERASEBKGND() \
+    { WM_ERASEBKGND, 0, 0, 0, AFX_MSG_THUNK(CDC dc(reinterpret_cast<HDC>(wParam)); return static_cast<LRESULT>(pThis->OnEraseBkgnd(&dc));) },

@@ -81,7 +81,11 @@ int CWinApp::Run()
 CWinApp* AfxGetApp() { return g_pApp; }
 CWnd* AfxGetMainWnd() { return g_pApp != nullptr ? g_pApp->m_pMainWnd : nullptr; }
 HINSTANCE AfxGetInstanceHandle() { return ::GetModuleHandleW(nullptr); }
-HINSTANCE AfxGetResourceHandle() { return ::GetModuleHandleW(nullptr); }
+// The module that holds the dialog templates and images: the program itself unless another
+// was set (a test program borrows the program's resources this way).
+static HINSTANCE s_hInstResource = nullptr;
+HINSTANCE AfxGetResourceHandle() { return s_hInstResource != nullptr ? s_hInstResource : ::GetModuleHandleW(nullptr); }
+void AfxSetResourceHandle(HINSTANCE hInstResource) { s_hInstResource = hInstResource; }
 
 BOOL AfxRegisterClass(WNDCLASSW* lpWndClass)
 {

@@ -41,6 +41,7 @@ CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE hInstResource);
 BOOL AfxRegisterClass(WNDCLASSW* lpWndClass);
 // Splits a whole command line (program name first) and hands each argument to rCmdInfo.
 void AfxParseCommandLine(CCommandLineInfo& rCmdInfo, LPCWSTR pszCommandLine);

@@ -51,10 +51,19 @@ public:
     HWND GetDlgItemHwnd(int nID) const { return ::GetDlgItem(m_hWnd, nID); }
     LONG_PTR GetStyle() const { return ::GetWindowLongPtrW(m_hWnd, GWL_STYLE); }
     LONG_PTR GetExStyle() const { return ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE); }
+    // Removes and adds style bits; with nFlags, also SetWindowPos with those flags so the frame follows.
+    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+    CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+    HWND GetParentHwnd() const { return ::GetParent(m_hWnd); }
+    void ScreenToClient(LPRECT lpRect) const { ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(lpRect), 2); }
+    void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE)
+        { ::MoveWindow(m_hWnd, lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, bRepaint); }
 
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     virtual void PostNcDestroy() {}
+    // Called when an existing window is attached to this object, before its procedure is replaced.
+    virtual void PreSubclassWindow() {}
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void DoDataExchange(CDataExchange*) {}

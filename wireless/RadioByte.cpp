@@ -1,11 +1,16 @@
 #include "RadioByte.h"
 #include "BixoIoCtl.h"
 
-static BYTE ReadRadioByte()
+BYTE ReadRadioByte()
 {
     BYTE byStatus = 0;
     GetNameSpace(NAMESPACE_WIRELESS, &byStatus);
     return byStatus;
+}
+
+void WriteRadioByte(BYTE byValue)
+{
+    SetNameSpace(NAMESPACE_WIRELESS, byValue);
 }
 
 BOOL Is2SecFlagSet()
@@ -15,10 +20,10 @@ BOOL Is2SecFlagSet()
 
 void SetFlightModeFlag()
 {
-    SetNameSpace(NAMESPACE_WIRELESS, static_cast<BYTE>(ReadRadioByte() | WIRELESS_BIT_SW));
+    WriteRadioByte(static_cast<BYTE>(ReadRadioByte() | WIRELESS_BIT_SW));
 }
 
 void Clear2SecFlag()
 {
-    SetNameSpace(NAMESPACE_WIRELESS, static_cast<BYTE>(ReadRadioByte() & ~WIRELESS_BIT_2SEC));
+    WriteRadioByte(static_cast<BYTE>(ReadRadioByte() & ~WIRELESS_BIT_2SEC));
 }
