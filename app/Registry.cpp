@@ -24,7 +24,8 @@ constexpr UINT kCollectionWriteInitial = 4096;
 constexpr SIZE_T kCollectionBufferSize = 8192;
 constexpr UINT kMemFileGrowBytes = 16;
 constexpr int kArchiveBufferSize = 4096;
-// Rectangles and points are recorded with types of their own, 1 and 2, whatever was stored.
+// Rectangle and point operations record types of their own, 1 and 2, in place of the value's
+// registry type, so a caller can tell which kind of operation the record comes from.
 constexpr DWORD kRectRecordType = 1;
 constexpr DWORD kPointRecordType = 2;
 // Block and read sizes in bytes: a stored rectangle or point takes 22.

@@ -117,8 +117,13 @@ TEST_F(RegistryTest, CreateAndOpenSubKeyRecordEveryOutcome)
     CRegistry child(HKEY_CURRENT_USER);
     ASSERT_TRUE(child.OpenSubKey(Path(L"made").c_str()));
     ExpectRecorded(child, ERROR_SUCCESS, 0, 0);
+    // A failed open leaves what the platform put in the handle; the key held before is the
+    // caller's to close.
+    HKEY hMade = child.m_hKey;
     EXPECT_FALSE(child.OpenSubKey(L"absent"));
     ExpectRecorded(child, ERROR_FILE_NOT_FOUND, 0, 0);
+    if (child.m_hKey != hMade)
+        RegCloseKey(hMade);
     child.Close();
 
     CRegistry readOnly(HKEY_CURRENT_USER);
