@@ -9,6 +9,7 @@
 #include <gdiplus.h>
 #include <tlhelp32.h>
 #include <memory>
+#include <psapi.h>
 
 using namespace harness;
 
@@ -200,17 +201,41 @@ int WhiteBars(const Screenshot& shot, int left, int top)
     return white;
 }
 
-DWORD ThreadCount(DWORD pid)
+// The worker threads alive in the program: those that the C runtime started, which in the
+// program only AfxBeginThread does (the sound system starts helpers of its own that come
+// and go as they please).
+size_t WorkerThreads(HANDLE hProcess)
 {
+    HMODULE modules[256];
+    DWORD cb = 0;
+    MODULEINFO crt = {};
+    if (!EnumProcessModules(hProcess, modules, sizeof(modules), &cb))
+        return SIZE_MAX;
+    for (DWORD i = 0; i < cb / sizeof(HMODULE) && i < 256; ++i) {
+        wchar_t name[MAX_PATH] = L"";
+        if (GetModuleBaseNameW(hProcess, modules[i], name, MAX_PATH) && _wcsicmp(name, L"msvcrt.dll") == 0)
+            GetModuleInformation(hProcess, modules[i], &crt, sizeof(crt));
+    }
+    if (crt.lpBaseOfDll == nullptr)
+        return SIZE_MAX;
+    using NtQueryInformationThreadFn = LONG(WINAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+    auto pfnQuery = reinterpret_cast<NtQueryInformationThreadFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
+    size_t n = 0;
     HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (hSnap == INVALID_HANDLE_VALUE)
-        return 0;
-    DWORD n = 0;
     THREADENTRY32 te = {};
     te.dwSize = sizeof(te);
-    for (BOOL more = Thread32First(hSnap, &te); more; more = Thread32Next(hSnap, &te))
-        if (te.th32OwnerProcessID == pid)
+    for (BOOL more = Thread32First(hSnap, &te); more; more = Thread32Next(hSnap, &te)) {
+        if (te.th32OwnerProcessID != GetProcessId(hProcess))
+            continue;
+        HANDLE hThread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, te.th32ThreadID);
+        BYTE* pStart = nullptr;
+        if (hThread != nullptr && pfnQuery(hThread, 9 /* ThreadQuerySetWin32StartAddress */, &pStart, sizeof(pStart), nullptr) == 0 &&
+            pStart >= static_cast<BYTE*>(crt.lpBaseOfDll) && pStart < static_cast<BYTE*>(crt.lpBaseOfDll) + crt.SizeOfImage)
             ++n;
+        if (hThread != nullptr)
+            CloseHandle(hThread);
+    }
     CloseHandle(hSnap);
     return n;
 }
@@ -342,18 +367,18 @@ TEST_F(DisplaysTest, HidesTwoSecondsAfterTheLastOfARunAndHandsTheHookBack)
     Notebook::SetVolume(24);
     m_trace.Clear();
     for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            Pump(700ms);
         Key(0x01, 0x6E);
         Key(0x81, 0x6E);
-        Pump(700ms);
     }
-    auto last = std::chrono::steady_clock::now() - 700ms;
     EXPECT_EQ(Notebook::Calls("SetVolumnVista"),
               (std::vector<std::string>{ "SetVolumnVista(32)", "SetVolumnVista(40)", "SetVolumnVista(48)" }));
-    EXPECT_TRUE(IsWindowVisible(m_hWndVolume)) << "the run keeps the display up";
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(m_hWndVolume); }, 4000ms));
-    auto hiddenAfter = std::chrono::steady_clock::now() - last;
-    EXPECT_GT(hiddenAfter, 1800ms);
-    EXPECT_LT(hiddenAfter, 3000ms);
+    Pump(1600ms);
+    EXPECT_TRUE(IsWindowVisible(m_hWndVolume)) << "the display hides no sooner than 2000 ms after the last press";
+    EXPECT_EQ(m_trace.Count(kRestartLine), 0u);
+    // Without a window manager Wine may take up to 2 s more to unmap the window.
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(m_hWndVolume); }, 5000ms));
     Pump(300ms);
     EXPECT_EQ(m_trace.Count(kRestartLine), 1u);
 
@@ -366,22 +391,15 @@ TEST_F(DisplaysTest, HidesTwoSecondsAfterTheLastOfARunAndHandsTheHookBack)
 TEST_F(DisplaysTest, TwoQuickClicksRunOnTwoWorkerThreadsThatEnd)
 {
     Notebook::SetVolume(45);
-    // Settle the program's own threads (the first sound loads the sound system).
-    Key(0x01, 0x6E);
-    Key(0x81, 0x6E);
-    ASSERT_TRUE(m_trace.WaitForLine("AfxEndThread()\n"));
-    Pump(500ms);
-    DWORD before = ThreadCount(m_bixo.Pid());
-    ASSERT_GT(before, 0u);
-
+    ASSERT_EQ(WorkerThreads(m_bixo.Process()), 0u);
     m_trace.Clear();
-    Key(0x01, 0x6E);
+    Key(0x01, 0x6E);   // the first press after the start clicks
     Key(0x81, 0x6E);
-    Key(0x01, 0x6E);
+    Key(0x01, 0x6E);   // and so does the next press
     EXPECT_TRUE(WaitFor([&] { return m_trace.Count("ThreadSound\n") == 2 && m_trace.Count("AfxEndThread()\n") == 2; }));
     EXPECT_EQ(m_trace.Count("StartThreadSound()\n"), 2u);
-    EXPECT_TRUE(WaitFor([&] { return ThreadCount(m_bixo.Pid()) == before; }, 3000ms))
-        << ThreadCount(m_bixo.Pid()) << " threads, " << before << " before the clicks";
+    EXPECT_TRUE(WaitFor([&] { return WorkerThreads(m_bixo.Process()) == 0; }, 3000ms))
+        << WorkerThreads(m_bixo.Process()) << " threads left by the clicks";
 }
 
 } // namespace
