@@ -98,3 +98,14 @@ protected: \
     { WM_LBUTTONUP, 0, 0, 0, AFX_MSG_THUNK(pThis->OnLButtonUp(static_cast<UINT>(wParam), AFX_MSG_POINT); return 0;) },
 #define ON_WM_ERASEBKGND() \
     { WM_ERASEBKGND, 0, 0, 0, AFX_MSG_THUNK(CDC dc(reinterpret_cast<HDC>(wParam)); return static_cast<LRESULT>(pThis->OnEraseBkgnd(&dc));) },
+
+// The seven control-colour requests share one handler, HBRUSH OnCtlColor(CDC*, CWnd*, UINT),
+// whose last argument is the CTLCOLOR_ type (the request's distance from WM_CTLCOLORMSGBOX).
+#define AFX_CTLCOLOR_ENTRY(message) \
+    { message, 0, 0, 0, AFX_MSG_THUNK(CDC dc(reinterpret_cast<HDC>(wParam)); \
+        return reinterpret_cast<LRESULT>(pThis->OnCtlColor(&dc, CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), \
+                                                          (message) - WM_CTLCOLORMSGBOX));) },
+#define ON_WM_CTLCOLOR() \
+    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORMSGBOX) AFX_CTLCOLOR_ENTRY(WM_CTLCOLOREDIT) AFX_CTLCOLOR_ENTRY(WM_CTLCOLORLISTBOX) \
+    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORBTN) AFX_CTLCOLOR_ENTRY(WM_CTLCOLORDLG) AFX_CTLCOLOR_ENTRY(WM_CTLCOLORSCROLLBAR) \
+    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORSTATIC)

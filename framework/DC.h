@@ -1,5 +1,5 @@
-// CDC: a device context lent to a handler (WM_ERASEBKGND, WM_DRAWITEM). The object does not
-// own the DC: whoever made it releases it.
+// CDC: a device context lent to a handler (WM_ERASEBKGND, WM_DRAWITEM, WM_CTLCOLOR). The
+// object does not own the DC: whoever made it releases it.
 #pragma once
 #include <windows.h>
 
@@ -13,6 +13,9 @@ public:
     HDC m_hDC;
     HDC GetSafeHdc() const { return m_hDC; }
     operator HDC() const { return m_hDC; }
+
+    COLORREF SetTextColor(COLORREF crColor) { return ::SetTextColor(m_hDC, crColor); }
+    COLORREF SetBkColor(COLORREF crColor) { return ::SetBkColor(m_hDC, crColor); }
 
     // Fills the rectangle with one colour, without a brush of the caller's.
     void FillSolidRect(LPCRECT lpRect, COLORREF clr)

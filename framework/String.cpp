@@ -1,4 +1,5 @@
 #include "String.h"
+#include "WinApp.h"
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -51,4 +52,23 @@ void CString::FormatV(LPCWSTR pszFormat, va_list args)
     _vsnwprintf(buffer.data(), buffer.size(), pszFormat, args);
     buffer[static_cast<size_t>(n)] = L'\0';
     m_str.assign(buffer.data(), static_cast<size_t>(n));
+}
+
+BOOL CString::LoadString(UINT nID)
+{
+    m_str.clear();
+    // Strings are stored sixteen to a block, each as a length followed by that many characters.
+    HINSTANCE hInst = AfxGetResourceHandle();
+    HRSRC hRes = ::FindResourceW(hInst, MAKEINTRESOURCEW(nID / 16 + 1), RT_STRING);
+    HGLOBAL hData = hRes != nullptr ? ::LoadResource(hInst, hRes) : nullptr;
+    const WCHAR* p = hData != nullptr ? static_cast<const WCHAR*>(::LockResource(hData)) : nullptr;
+    if (p == nullptr)
+        return FALSE;
+    const WCHAR* pEnd = p + ::SizeofResource(hInst, hRes) / sizeof(WCHAR);
+    for (UINT i = nID % 16; i > 0 && p < pEnd; --i)
+        p += 1 + *p;
+    if (p >= pEnd || *p == 0 || *p > pEnd - p - 1)
+        return FALSE;   // absent, or a block cut short
+    m_str.assign(p + 1, *p);
+    return TRUE;
 }

@@ -51,6 +51,10 @@ public:
     LPWSTR GetBuffer() { return GetBuffer(GetLength()); }
     void ReleaseBuffer(int nNewLength = -1);
 
+    // String nID of the framework's resource module, in the language the platform's resource
+    // loader picks for its block; FALSE, and empty, when there is none.
+    BOOL LoadString(UINT nID);
+
     void Format(LPCWSTR pszFormat, ...);
     void FormatV(LPCWSTR pszFormat, va_list args);
 

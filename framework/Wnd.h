@@ -6,6 +6,7 @@
 #include "String.h"
 
 class CDataExchange;
+class CDC;
 
 class CWnd : public CCmdTarget
 {
@@ -36,6 +37,7 @@ public:
     BOOL ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
     BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
     void SetWindowText(LPCWSTR lpszString) { ::SetWindowTextW(m_hWnd, lpszString); }
+    void SetDlgItemText(int nID, LPCWSTR lpszString) { ::SetDlgItemTextW(m_hWnd, nID, lpszString); }
     void GetWindowText(CString& rString) const;
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer) { return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer); }
     BOOL KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
@@ -73,6 +75,10 @@ public:
 
     // Default processing of the message being handled.
     LRESULT Default();
+
+    // The answer to a control-colour request that a handler asks for first: the control's own
+    // object when it answers the request, else the default processing's brush.
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
     // Offers a message to the windows from its target up to hWndStop, each one's PreTranslateMessage.
     static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);

@@ -407,13 +407,11 @@ HWND FindWindowOf(DWORD pid, const wchar_t* title)
 
 // ---- Unix commands ----
 
-int RunUnix(const std::string& commandLine, Ms timeout)
+namespace {
+
+// Starts a Unix shell script without waiting for it.
+bool LaunchUnix(const std::string& script)
 {
-    // Wine starts a Unix program but does not wait for it, so the command leaves its exit
-    // status in a file that appears only when it has finished.
-    static std::atomic<int> counter{0};
-    std::string marker = "/tmp/bixo-unix-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
-    std::string script = commandLine + "; echo $? > " + marker + ".tmp && mv " + marker + ".tmp " + marker;
     std::string escaped;
     for (char c : script) {
         if (c == '"' || c == '\\')
@@ -425,9 +423,77 @@ int RunUnix(const std::string& commandLine, Ms timeout)
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return -1;
+        return false;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+    return true;
+}
+
+std::vector<DWORD> ProcessesNamed(const std::wstring& exeName)
+{
+    std::vector<DWORD> pids;
+    HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (hSnap == INVALID_HANDLE_VALUE)
+        return pids;
+    PROCESSENTRY32W pe = {};
+    pe.dwSize = sizeof(pe);
+    for (BOOL ok = Process32FirstW(hSnap, &pe); ok; ok = Process32NextW(hSnap, &pe))
+        if (_wcsicmp(pe.szExeFile, exeName.c_str()) == 0)
+            pids.push_back(pe.th32ProcessID);
+    CloseHandle(hSnap);
+    return pids;
+}
+
+// The Unix path of a Windows path (Wine's own conversion).
+std::string UnixPath(const std::wstring& path)
+{
+    using ToUnix = char* (CDECL*)(LPCWSTR);
+    auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* pszUnix = toUnix != nullptr ? toUnix(path.c_str()) : nullptr;
+    if (pszUnix == nullptr)
+        return Narrow(path);
+    std::string result = pszUnix;
+    HeapFree(GetProcessHeap(), 0, pszUnix);
+    return result;
+}
+
+} // namespace
+
+bool Program::StartWithUnixEnv(const std::string& variables, const std::wstring& args)
+{
+    // Started from a shell, the new process's Unix environment is the shell's.
+    const std::wstring exeName = m_exe.substr(m_exe.find_last_of(L"\\/") + 1);
+    const std::vector<DWORD> before = ProcessesNamed(exeName);
+    const char* loader = getenv("WINELOADER");
+    std::string script = "cd '" + UnixPath(m_exe.substr(0, m_exe.find_last_of(L"\\/"))) + "' && " + variables +
+                         " exec " + (loader != nullptr ? loader : "wine64") + " '" + UnixPath(m_exe) + "'" +
+                         (args.empty() ? "" : " " + Narrow(args)) + " >/dev/null 2>&1 &";
+    if (!LaunchUnix(script))
+        return false;
+    DWORD pid = 0;
+    WaitFor([&] {
+        for (DWORD p : ProcessesNamed(exeName))
+            if (std::find(before.begin(), before.end(), p) == before.end())
+                pid = p;
+        return pid != 0;
+    }, 10000ms);
+    if (pid == 0)
+        return false;
+    m_pi.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+    m_pi.dwProcessId = pid;
+    return m_pi.hProcess != nullptr;
+}
+
+int RunUnix(const std::string& commandLine, Ms timeout)
+{
+    // Wine starts a Unix program but does not wait for it, so the command leaves its exit
+    // status in a file that appears only when it has finished.
+    static std::atomic<int> counter{0};
+    std::string marker = "/tmp/bixo-unix-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+    std::string script = commandLine + "; echo $? > " + marker + ".tmp && mv " + marker + ".tmp " + marker;
+    if (!LaunchUnix(script))
+        return -1;
     std::wstring dosMarker = L"Z:" + Widen(marker);
     for (wchar_t& c : dosMarker)
         if (c == L'/')
