@@ -43,7 +43,9 @@ void ExpectStartStopsWithBox(Program& program, const wchar_t* caption, const std
     ASSERT_TRUE(program.Start());
     HWND hWndBox = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (hWndBox = FindWindowOf(program.Pid(), caption)) != nullptr; }, 10000ms));
-    std::vector<std::wstring> texts = StaticTexts(hWndBox);
+    std::vector<std::wstring> texts;
+    // The box is found by its caption as soon as it exists; its text comes with its controls.
+    WaitFor([&] { return !(texts = StaticTexts(hWndBox)).empty(); }, 5000ms);
     bool found = false;
     for (const std::wstring& t : texts)
         found = found || Trimmed(t) == Trimmed(text);
