@@ -3,6 +3,7 @@
 #include "Harness.h"
 #include "ImageButton.h"
 #include "WindowTest.h"
+#include "wireless_support.h"
 #include "resource.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -10,20 +11,7 @@
 
 namespace {
 
-class GdiplusEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Gdiplus::GdiplusStartupInput input;
-        ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &input, nullptr), Gdiplus::Ok);
-    }
-    void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
-
-private:
-    ULONG_PTR m_token = 0;
-};
-::testing::Environment* const g_gdiplus = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new wireless_test::TestEnvironment);
 
 struct Rgb
 {

@@ -2,6 +2,7 @@
 // hovering, and flight mode with its held focus and blinking highlight.
 #include "Harness.h"
 #include "WindowTest.h"
+#include "wireless_support.h"
 #include "Wireless_control.h"
 #include "LayeredPngDialog.h"
 #include <gtest/gtest.h>
@@ -12,20 +13,7 @@ namespace {
 
 using harness::Notebook;
 
-class GdiplusEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Gdiplus::GdiplusStartupInput input;
-        ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &input, nullptr), Gdiplus::Ok);
-    }
-    void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
-
-private:
-    ULONG_PTR m_token = 0;
-};
-::testing::Environment* const g_gdiplus = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new wireless_test::TestEnvironment);
 
 std::string Hex(BYTE value)
 {
