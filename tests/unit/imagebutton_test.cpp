@@ -447,6 +447,24 @@ TEST_F(ImageButtonTest, MissingStripDrawsNothing)
     EXPECT_EQ(RectInParent(), "10,20,10,20");
     m_button->SetOn(TRUE);
     EXPECT_EQ(Draw(), kSentinel);
+
+    // No frames at all gives frames of no width rather than a division by zero.
+    m_button->LoadImages(kStripOn, kStripOff, RT_BITMAP, 0);
+    EXPECT_EQ(RectInParent(), "10,20,10,84");
+    EXPECT_EQ(Draw(), kSentinel);
+}
+
+// A strip of another resource type is decoded from the resource's bytes (here the backdrop's
+// PNG); such a load replaces only the on strip.
+TEST_F(ImageButtonTest, EncodedStripOfAnotherResourceType)
+{
+    AfxSetResourceHandle(nullptr);   // the program's own resources
+    m_button->LoadImages(IDR_PNG_WIRELESS_BACK_3G, 0, L"PNG", 5);
+    EXPECT_EQ(RectInParent(), "10,20,81,125") << "355 / 5 by 105";
+    m_button->SetOn(TRUE);
+    EXPECT_EQ(Draw(0, 35, 50), (Rgb{ 0, 0, 0 })) << "the opaque black box";
+    m_button->SetOn(FALSE);
+    EXPECT_EQ(Draw(0, 35, 50), kSentinel) << "no off strip on a new button";
 }
 
 // The program's own eight strips: 256 x 64 in four frames, the flight-mode on strip stored
