@@ -34,6 +34,12 @@ public:
             return;
         m_hadPath = Read(L"", m_savedPath);
         m_hadModel = Read(L"ThreadingModel", m_savedModel);
+        if (m_savedPath.find(L"FakeWbem") != std::wstring::npos) {
+            // An earlier run that did not finish left the fake in place.
+            m_savedPath = L"C:\\windows\\system32\\wbem\\wbemprox.dll";
+            m_savedModel = L"Both";
+            m_hadModel = true;
+        }
         Write(L"", BinDir() + L"\\fakes\\wbem\\FakeWbem.dll");
         Write(L"ThreadingModel", L"Both");
     }
