@@ -368,11 +368,11 @@ LRESULT CMainFrame::OnDisplayResolutionChange(WPARAM, LPARAM)
         return 0;   // without a valid mode there is nothing to place by
     int cx = static_cast<int>(mode.dmPelsWidth);
     int cy = static_cast<int>(mode.dmPelsHeight);
-    int x = cx / 2 - OSD_OFFSET_X;
-    int y = (2 * cy) / 3 - OSD_OFFSET_Y;
-    m_dlgBrightness.SetWindowPos(&CWnd::wndTopMost, x, y, 0, 0, SWP_HIDEWINDOW);
-    m_dlgVolume.SetWindowPos(&CWnd::wndTopMost, x, y, 0, 0, SWP_HIDEWINDOW);
-    m_dlgWireless.Reposition(m_dlgWireless.Is3GSku() ? x : x + PANEL_NO3G_SHIFT_X, y);
-    Trace(L"OnDisplayResolutionChange: CX: %d\t\tCY: %d\nPX: %d\t\tPY: %d\n", cx, cy, x, y);
+    // The same rule that places each display at its creation.
+    POINT pt = OsdPlacement(cx, cy);
+    m_dlgBrightness.SetWindowPos(&CWnd::wndTopMost, pt.x, pt.y, 0, 0, SWP_HIDEWINDOW);
+    m_dlgVolume.SetWindowPos(&CWnd::wndTopMost, pt.x, pt.y, 0, 0, SWP_HIDEWINDOW);
+    m_dlgWireless.Reposition(m_dlgWireless.Is3GSku() ? pt.x : OsdPlacement(cx, cy, PANEL_NO3G_SHIFT_X).x, pt.y);
+    Trace(L"OnDisplayResolutionChange: CX: %d\t\tCY: %d\nPX: %d\t\tPY: %d\n", cx, cy, pt.x, pt.y);
     return 0;
 }
