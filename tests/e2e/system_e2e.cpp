@@ -189,6 +189,22 @@ TEST_F(SystemTest, ResumeAndConsoleConnectReplaceTheDisplaysForAboutTwoSeconds)
     EXPECT_EQ(RepositionRounds(m_trace), 0u);
 }
 
+TEST_F(SystemTest, RepositionTimerTakesUpTheThreeGStateSoFn10SeesNoChange)
+{
+    Start();   // without a 3G radio
+    Notebook::SetNameSpace(187, 0x80);
+    m_trace.Clear();
+    m_bixo.Send(WM_WTSSESSION_CHANGE, 1);   // console connect starts the reposition timers
+    ASSERT_TRUE(m_trace.WaitForLine("OnTimer()_0\n", 3000ms));
+    m_bixo.Sync();
+    m_trace.Clear();
+    m_bixo.Key(0x01, 0x16);   // Fn+F10
+    m_bixo.Sync();
+    EXPECT_TRUE(m_trace.WaitForLine("Machine with 3G SKU\n"));
+    Pump(200ms);   // a change line would follow at once
+    EXPECT_EQ(m_trace.Count("Change Machine with 3G SKU\n"), 0u);
+}
+
 TEST_F(SystemTest, QuitSequenceFollowsThePolicyByteAndTheWayOfQuitting)
 {
     enum class How { AppClose, QueryEndSession, CloseArgument };
