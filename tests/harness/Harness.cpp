@@ -645,4 +645,33 @@ void ProgramCopy::Replace(const wchar_t* fileName, const std::wstring& fromPath)
     CopyFileW(fromPath.c_str(), (m_dir + L"\\" + fileName).c_str(), FALSE);
 }
 
+namespace {
+
+// An instance left behind by an earlier test program that was stopped half-way (a time-out)
+// would make every start of this program end at the mutex, so each test program begins by
+// ending it: the quit request first, then termination.
+struct EndStrayInstance
+{
+    EndStrayInstance()
+    {
+        HWND hWnd = FindWindowW(L"TqHotKeyClass", nullptr);
+        if (hWnd == nullptr)
+            return;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hWnd, &pid);
+        HANDLE hProcess = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(hWnd, 0x8078, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+        if (hProcess != nullptr) {
+            if (WaitForSingleObject(hProcess, 5000) == WAIT_TIMEOUT) {
+                TerminateProcess(hProcess, 1);
+                WaitForSingleObject(hProcess, 5000);
+            }
+            CloseHandle(hProcess);
+        }
+    }
+} g_endStrayInstance;
+
+} // namespace
+
 } // namespace harness
