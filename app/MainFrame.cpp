@@ -362,12 +362,8 @@ LRESULT CMainFrame::OnSessionChange(WPARAM wParam, LPARAM)
 
 LRESULT CMainFrame::OnDisplayResolutionChange(WPARAM, LPARAM)
 {
-    DEVMODEW mode = {};
-    mode.dmSize = sizeof(mode);
-    if (!::EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode))
-        return 0;   // without a valid mode there is nothing to place by
-    int cx = static_cast<int>(mode.dmPelsWidth);
-    int cy = static_cast<int>(mode.dmPelsHeight);
+    SIZE screen = CurrentDisplaySize();
+    const int cx = screen.cx, cy = screen.cy;
     // The same rule that places each display at its creation.
     POINT pt = OsdPlacement(cx, cy);
     m_dlgBrightness.SetWindowPos(&CWnd::wndTopMost, pt.x, pt.y, 0, 0, SWP_HIDEWINDOW);

@@ -7,7 +7,6 @@
 #include "Wireless_background.h"
 #include "Flightmode.h"
 
-#define WM_KB_RESTART       (WM_USER + 0x43)
 #define WM_HOTKEY_APP_CLOSE (WM_APP + 0x78)
 
 #define REPOSITION_TIMER_ID       0
@@ -17,9 +16,6 @@
 
 #define NAMESPACE_SUSPEND_STATE 190
 
-#define OSD_OFFSET_X 177
-#define OSD_OFFSET_Y 52
-#define PANEL_NO3G_SHIFT_X 38
 
 class CMainFrame : public CFrameWnd
 {

@@ -16,6 +16,16 @@ POINT OsdPlacement(int cx, int cy, int nShiftX)
     return pt;
 }
 
+SIZE CurrentDisplaySize()
+{
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof(mode);
+    if (::EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode))
+        return { static_cast<LONG>(mode.dmPelsWidth), static_cast<LONG>(mode.dmPelsHeight) };
+    // Without a mode the primary screen's metrics are the next best measure.
+    return { ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN) };
+}
+
 CLayeredPngDialog::~CLayeredPngDialog()
 {
     delete m_pBackground;
@@ -158,18 +168,8 @@ BOOL CLayeredPngDialog::OnInitDialog()
 
 void CLayeredPngDialog::PlaceWindow()
 {
-    DEVMODEW mode = {};
-    mode.dmSize = sizeof(mode);
-    int cx, cy;
-    if (::EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) {
-        cx = static_cast<int>(mode.dmPelsWidth);
-        cy = static_cast<int>(mode.dmPelsHeight);
-    } else {
-        // Without a mode the primary screen's metrics are the next best measure.
-        cx = ::GetSystemMetrics(SM_CXSCREEN);
-        cy = ::GetSystemMetrics(SM_CYSCREEN);
-    }
-    POINT pt = OsdPlacement(cx, cy, GetPlacementShiftX());
+    SIZE screen = CurrentDisplaySize();
+    POINT pt = OsdPlacement(screen.cx, screen.cy, GetPlacementShiftX());
     SetWindowPos(&CWnd::wndTopMost, pt.x, pt.y, 0, 0, SWP_HIDEWINDOW);
 }
 

@@ -8,21 +8,21 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
-#ifndef WM_KB_RESTART
 #define WM_KB_RESTART (WM_USER + 0x43)
-#endif
-#ifndef OSD_OFFSET_X
+
+// The placement rule of the displays and the wireless backdrop.
 #define OSD_OFFSET_X 177
-#endif
-#ifndef OSD_OFFSET_Y
 #define OSD_OFFSET_Y 52
-#endif
+#define PANEL_NO3G_SHIFT_X 38   // the narrow backdrop of a machine without a 3G radio
 
 #define AUTOHIDE_TIMER_ID 0
 
 // Top-left corner of a display on a screen of cx by cy pixels, shifted right by nShiftX
 // (the narrow backdrop). Integer arithmetic, truncating toward zero.
 POINT OsdPlacement(int cx, int cy, int nShiftX = 0);
+// The current display mode's width and height in pixels; the primary screen's metrics when
+// the mode cannot be read.
+SIZE CurrentDisplaySize();
 
 class CLayeredPngDialog : public CDialog
 {

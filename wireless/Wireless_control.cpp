@@ -126,18 +126,9 @@ BOOL CWireless_control::OnInitDialog()
     CDialog::OnInitDialog();
     SetWindowText(L"Transparent_control_window");   // the image buttons find the panel by it
 
-    DEVMODEW mode = {};
-    mode.dmSize = sizeof(mode);
-    int cx, cy;
-    if (::EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) {
-        cx = static_cast<int>(mode.dmPelsWidth);
-        cy = static_cast<int>(mode.dmPelsHeight);
-    } else {
-        cx = ::GetSystemMetrics(SM_CXSCREEN);
-        cy = ::GetSystemMetrics(SM_CYSCREEN);
-    }
     // The backdrop's origin: the narrow backdrop of a machine without 3G stands further right.
-    POINT pt = OsdPlacement(cx, cy, Is3GSku() ? 0 : PANEL_NO3G_SHIFT_X);
+    SIZE screen = CurrentDisplaySize();
+    POINT pt = OsdPlacement(screen.cx, screen.cy, Is3GSku() ? 0 : PANEL_NO3G_SHIFT_X);
     SetWindowPos(&CWnd::wndTopMost, pt.x, pt.y, PANEL_WIDTH, PANEL_HEIGHT, SWP_HIDEWINDOW);
 
     // Only the key colour is see-through (and lets the mouse through to the backdrop); with

@@ -7,42 +7,6 @@
 #include "RadioByte.h"
 #include "resource.h"
 
-#ifndef IDD_WIRELESS_CONTROL
-#define IDD_WIRELESS_CONTROL 297
-#endif
-#ifndef IDC_FLYMODE
-#define IDC_FLYMODE 1011
-#endif
-#ifndef IDC_3G
-#define IDC_3G 1026
-#endif
-#ifndef IDC_BT
-#define IDC_BT 1027
-#endif
-#ifndef IDC_WIFI
-#define IDC_WIFI 1028
-#endif
-#ifndef IDB_FLYMODE_OFF
-#define IDB_FLYMODE_OFF 293
-#define IDB_FLYMODE_ON  294
-#define IDB_3G_ON       295
-#define IDB_3G_OFF      296
-#define IDB_BT_OFF      298
-#define IDB_BT_ON       299
-#define IDB_WIFI_OFF    300
-#define IDB_WIFI_ON     301
-#endif
-
-#ifndef OSD_OFFSET_X
-#define OSD_OFFSET_X 177
-#endif
-#ifndef OSD_OFFSET_Y
-#define OSD_OFFSET_Y 52
-#endif
-#ifndef PANEL_NO3G_SHIFT_X
-#define PANEL_NO3G_SHIFT_X 38
-#endif
-
 // Navigation codes, from the main window through the backdrop.
 #define NAV_KEY_LEFT  200
 #define NAV_KEY_RIGHT 201
