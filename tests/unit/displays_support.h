@@ -3,6 +3,7 @@
 #pragma once
 #include "LayeredPngDialog.h"
 #include "Harness.h"
+#include "WindowTest.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
@@ -10,19 +11,7 @@
 
 namespace displays_test {
 
-class GdiplusEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Gdiplus::GdiplusStartupInput input;
-        ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &input, nullptr), Gdiplus::Ok);
-    }
-    void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
-
-private:
-    ULONG_PTR m_token = 0;
-};
+using unit::GdiplusEnvironment;
 
 // The pixels of a bitmap as 32-bit ARGB, row by row; empty when it cannot be read.
 inline std::vector<DWORD> Pixels(Gdiplus::Bitmap* pBitmap)

@@ -3,7 +3,7 @@
 #include "Harness.h"
 #include "ImageButton.h"
 #include "WindowTest.h"
-#include "wireless_support.h"
+#include "WindowTest.h"
 #include "resource.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -11,7 +11,7 @@
 
 namespace {
 
-::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new wireless_test::TestEnvironment);
+::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new unit::GdiplusEnvironment);
 
 struct Rgb
 {

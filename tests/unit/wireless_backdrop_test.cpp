@@ -3,7 +3,7 @@
 #include "Harness.h"
 #include "WindowTest.h"
 #include "Wireless_background.h"
-#include "wireless_support.h"
+#include "WindowTest.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <vector>
@@ -13,7 +13,7 @@ namespace {
 using harness::Notebook;
 using Clock = std::chrono::steady_clock;
 
-::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new wireless_test::TestEnvironment);
+::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new unit::GdiplusEnvironment);
 
 // A stand-in for the main window, noting when WM_KB_RESTART came and what was visible then.
 struct KbRestart

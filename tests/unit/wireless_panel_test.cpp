@@ -2,7 +2,7 @@
 // hovering, and flight mode with its held focus and blinking highlight.
 #include "Harness.h"
 #include "WindowTest.h"
-#include "wireless_support.h"
+#include "WindowTest.h"
 #include "Wireless_control.h"
 #include "LayeredPngDialog.h"
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 
 using harness::Notebook;
 
-::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new wireless_test::TestEnvironment);
+::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new unit::GdiplusEnvironment);
 
 std::string Hex(BYTE value)
 {

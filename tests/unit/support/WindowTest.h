@@ -1,6 +1,9 @@
 // Small helpers for unit tests that make real windows: a message pump and waits.
 #pragma once
 #include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+#include <gtest/gtest.h>
 #include <chrono>
 
 namespace unit {
@@ -18,5 +21,20 @@ template <class Pred> bool PumpUntil(Pred pred, Ms timeout = Ms(3000))
     }
     return true;
 }
+
+// GDI+ for the whole test program, as the program itself starts it at start-up.
+class GdiplusEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Gdiplus::GdiplusStartupInput input;
+        ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &input, nullptr), Gdiplus::Ok);
+    }
+    void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
+
+private:
+    ULONG_PTR m_token = 0;
+};
 
 } // namespace unit
