@@ -9,7 +9,7 @@
 
 namespace fakes {
 
-struct EndpointSpec
+struct EndpointSetup
 {
     UINT jacks = 1;
     HRESULT hrItem = S_OK;              // IMMDeviceCollection::Item
@@ -25,7 +25,7 @@ struct AudioConfig
 {
     HRESULT hrEnum = S_OK;
     HRESULT hrCount = S_OK;
-    std::vector<EndpointSpec> endpoints;
+    std::vector<EndpointSetup> endpoints;
     // What the check asked for.
     int enumCalls = 0;
     EDataFlow lastFlow = eAll;
@@ -35,31 +35,31 @@ struct AudioConfig
 class FakeJackDescription : public ComObject<IKsJackDescription>
 {
 public:
-    explicit FakeJackDescription(const EndpointSpec& spec) : m_spec(spec) {}
+    explicit FakeJackDescription(const EndpointSetup& setup) : m_setup(setup) {}
     HRESULT STDMETHODCALLTYPE GetJackCount(UINT* pcJacks) override
     {
-        if (FAILED(m_spec.hrJackCount))
-            return m_spec.hrJackCount;
-        *pcJacks = m_spec.jacks;
+        if (FAILED(m_setup.hrJackCount))
+            return m_setup.hrJackCount;
+        *pcJacks = m_setup.jacks;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetJackDescription(UINT, KSJACK_DESCRIPTION*) override { return E_NOTIMPL; }
 private:
-    EndpointSpec m_spec;
+    EndpointSetup m_setup;
 };
 
 class FakePart : public ComObject<IPart>
 {
 public:
-    explicit FakePart(const EndpointSpec& spec) : m_spec(spec) {}
+    explicit FakePart(const EndpointSetup& setup) : m_setup(setup) {}
     HRESULT STDMETHODCALLTYPE Activate(DWORD dwClsContext, REFIID refiid, void** ppvObject) override
     {
         *ppvObject = nullptr;
-        if (FAILED(m_spec.hrActivateJack))
-            return m_spec.hrActivateJack;
+        if (FAILED(m_setup.hrActivateJack))
+            return m_setup.hrActivateJack;
         if (refiid != __uuidof(IKsJackDescription) || dwClsContext != CLSCTX_INPROC_SERVER)
             return E_INVALIDARG;
-        *ppvObject = static_cast<IKsJackDescription*>(new FakeJackDescription(m_spec));
+        *ppvObject = static_cast<IKsJackDescription*>(new FakeJackDescription(m_setup));
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetName(LPWSTR*) override { return E_NOTIMPL; }
@@ -75,22 +75,22 @@ public:
     HRESULT STDMETHODCALLTYPE RegisterControlChangeCallback(REFGUID, IControlChangeNotify*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE UnregisterControlChangeCallback(IControlChangeNotify*) override { return E_NOTIMPL; }
 private:
-    EndpointSpec m_spec;
+    EndpointSetup m_setup;
 };
 
 // The device's own connector, or (bFarSide) the one it is connected to, which is a part.
 class FakeConnector : public ComObject<IConnector>
 {
 public:
-    FakeConnector(const EndpointSpec& spec, bool bFarSide) : m_spec(spec), m_bFarSide(bFarSide) {}
+    FakeConnector(const EndpointSetup& setup, bool bFarSide) : m_setup(setup), m_bFarSide(bFarSide) {}
     HRESULT STDMETHODCALLTYPE GetConnectedTo(IConnector** ppConTo) override
     {
         *ppConTo = nullptr;
         if (m_bFarSide)
             return E_NOTIMPL;
-        if (FAILED(m_spec.hrConnectedTo))
-            return m_spec.hrConnectedTo;
-        *ppConTo = new FakeConnector(m_spec, true);
+        if (FAILED(m_setup.hrConnectedTo))
+            return m_setup.hrConnectedTo;
+        *ppConTo = new FakeConnector(m_setup, true);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetType(ConnectorType*) override { return E_NOTIMPL; }
@@ -103,27 +103,27 @@ public:
 protected:
     void* QueryOther(REFIID riid) override
     {
-        if (!m_bFarSide || riid != __uuidof(IPart) || FAILED(m_spec.hrQueryPart))
+        if (!m_bFarSide || riid != __uuidof(IPart) || FAILED(m_setup.hrQueryPart))
             return nullptr;
-        return static_cast<IPart*>(new FakePart(m_spec));
+        return static_cast<IPart*>(new FakePart(m_setup));
     }
 private:
-    EndpointSpec m_spec;
+    EndpointSetup m_setup;
     bool m_bFarSide;
 };
 
 class FakeTopology : public ComObject<IDeviceTopology>
 {
 public:
-    explicit FakeTopology(const EndpointSpec& spec) : m_spec(spec) {}
+    explicit FakeTopology(const EndpointSetup& setup) : m_setup(setup) {}
     HRESULT STDMETHODCALLTYPE GetConnector(UINT nIndex, IConnector** ppConnector) override
     {
         *ppConnector = nullptr;
-        if (FAILED(m_spec.hrGetConnector))
-            return m_spec.hrGetConnector;
+        if (FAILED(m_setup.hrGetConnector))
+            return m_setup.hrGetConnector;
         if (nIndex != 0)
             return E_INVALIDARG;
-        *ppConnector = new FakeConnector(m_spec, false);
+        *ppConnector = new FakeConnector(m_setup, false);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetConnectorCount(UINT* pCount) override { *pCount = 1; return S_OK; }
@@ -133,28 +133,28 @@ public:
     HRESULT STDMETHODCALLTYPE GetDeviceId(LPWSTR*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetSignalPath(IPart*, IPart*, WINBOOL, IPartsList**) override { return E_NOTIMPL; }
 private:
-    EndpointSpec m_spec;
+    EndpointSetup m_setup;
 };
 
 class FakeDevice : public ComObject<IMMDevice>
 {
 public:
-    explicit FakeDevice(const EndpointSpec& spec) : m_spec(spec) {}
+    explicit FakeDevice(const EndpointSetup& setup) : m_setup(setup) {}
     HRESULT STDMETHODCALLTYPE Activate(REFIID iid, DWORD, PROPVARIANT*, void** ppv) override
     {
         *ppv = nullptr;
         if (iid != __uuidof(IDeviceTopology))
             return E_NOINTERFACE;
-        if (FAILED(m_spec.hrActivateTopology))
-            return m_spec.hrActivateTopology;
-        *ppv = static_cast<IDeviceTopology*>(new FakeTopology(m_spec));
+        if (FAILED(m_setup.hrActivateTopology))
+            return m_setup.hrActivateTopology;
+        *ppv = static_cast<IDeviceTopology*>(new FakeTopology(m_setup));
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE OpenPropertyStore(DWORD, IPropertyStore**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetId(LPWSTR*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetState(DWORD* pdwState) override { *pdwState = DEVICE_STATE_ACTIVE; return S_OK; }
 private:
-    EndpointSpec m_spec;
+    EndpointSetup m_setup;
 };
 
 class FakeDeviceCollection : public ComObject<IMMDeviceCollection>
@@ -173,10 +173,10 @@ public:
         *ppDevice = nullptr;
         if (nDevice >= m_pConfig->endpoints.size())
             return E_INVALIDARG;
-        const EndpointSpec& spec = m_pConfig->endpoints[nDevice];
-        if (FAILED(spec.hrItem))
-            return spec.hrItem;
-        *ppDevice = new FakeDevice(spec);
+        const EndpointSetup& setup = m_pConfig->endpoints[nDevice];
+        if (FAILED(setup.hrItem))
+            return setup.hrItem;
+        *ppDevice = new FakeDevice(setup);
         return S_OK;
     }
 private:

@@ -10,23 +10,23 @@
 
 using displays_test::Apartment;
 using fakes::AudioConfig;
-using fakes::EndpointSpec;
+using fakes::EndpointSetup;
 using Lines = std::vector<std::string>;
 
 namespace {
 
-EndpointSpec Jacks(UINT n)
+EndpointSetup Jacks(UINT n)
 {
-    EndpointSpec spec;
-    spec.jacks = n;
-    return spec;
+    EndpointSetup setup;
+    setup.jacks = n;
+    return setup;
 }
 
-template <class Field> EndpointSpec Failing(Field EndpointSpec::*field, HRESULT hr, UINT jacks = 1)
+template <class Field> EndpointSetup Failing(Field EndpointSetup::*field, HRESULT hr, UINT jacks = 1)
 {
-    EndpointSpec spec = Jacks(jacks);
-    spec.*field = hr;
-    return spec;
+    EndpointSetup setup = Jacks(jacks);
+    setup.*field = hr;
+    return setup;
 }
 
 const HRESULT kNothingConnected = HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
@@ -106,27 +106,27 @@ protected:
 
 TEST_F(EndpointCheckTest, TheLastEndpointWhoseJacksCanBeCountedDecides)
 {
-    struct Case { const char* name; std::vector<EndpointSpec> endpoints; BOOL multi; Lines trace; };
+    struct Case { const char* name; std::vector<EndpointSetup> endpoints; BOOL multi; Lines trace; };
     const Case cases[] = {
         { "no endpoint", {}, FALSE, {} },
         { "1 jack", { Jacks(1) }, FALSE, { "Current endpoint count: 1\n" } },
         { "2 jacks", { Jacks(2) }, TRUE, { "Current endpoint count: 2\n" } },
         { "2 then 1", { Jacks(2), Jacks(1) }, FALSE, { "Current endpoint count: 2\n", "Current endpoint count: 1\n" } },
         { "1 then 2", { Jacks(1), Jacks(2) }, TRUE, { "Current endpoint count: 1\n", "Current endpoint count: 2\n" } },
-        { "2, then nothing connected", { Jacks(2), Failing(&EndpointSpec::hrConnectedTo, kNothingConnected) }, TRUE,
+        { "2, then nothing connected", { Jacks(2), Failing(&EndpointSetup::hrConnectedTo, kNothingConnected) }, TRUE,
           { "Current endpoint count: 2\n" } },
-        { "2, then no device", { Jacks(2), Failing(&EndpointSpec::hrItem, E_FAIL) }, TRUE, { "Current endpoint count: 2\n" } },
-        { "2, then no topology", { Jacks(2), Failing(&EndpointSpec::hrActivateTopology, E_NOINTERFACE) }, TRUE,
+        { "2, then no device", { Jacks(2), Failing(&EndpointSetup::hrItem, E_FAIL) }, TRUE, { "Current endpoint count: 2\n" } },
+        { "2, then no topology", { Jacks(2), Failing(&EndpointSetup::hrActivateTopology, E_NOINTERFACE) }, TRUE,
           { "Current endpoint count: 2\n" } },
-        { "2, then no connector", { Jacks(2), Failing(&EndpointSpec::hrGetConnector, E_FAIL) }, TRUE,
+        { "2, then no connector", { Jacks(2), Failing(&EndpointSetup::hrGetConnector, E_FAIL) }, TRUE,
           { "Current endpoint count: 2\n" } },
-        { "2, then no part", { Jacks(2), Failing(&EndpointSpec::hrQueryPart, E_NOINTERFACE) }, TRUE,
+        { "2, then no part", { Jacks(2), Failing(&EndpointSetup::hrQueryPart, E_NOINTERFACE) }, TRUE,
           { "Current endpoint count: 2\n" } },
-        { "2, then count unreadable", { Jacks(2), Failing(&EndpointSpec::hrJackCount, E_FAIL) }, TRUE,
+        { "2, then count unreadable", { Jacks(2), Failing(&EndpointSetup::hrJackCount, E_FAIL) }, TRUE,
           { "Current endpoint count: 2\n" } },
-        { "2, then no jack description", { Jacks(2), Failing(&EndpointSpec::hrActivateJack, E_NOINTERFACE) }, TRUE,
+        { "2, then no jack description", { Jacks(2), Failing(&EndpointSetup::hrActivateJack, E_NOINTERFACE) }, TRUE,
           { "Current endpoint count: 2\n", "\tCouldn't activate IKsJackDescription because E_NOINTERFACE\n" } },
-        { "unreadable only", { Failing(&EndpointSpec::hrJackCount, E_FAIL, 2) }, FALSE, {} },
+        { "unreadable only", { Failing(&EndpointSetup::hrJackCount, E_FAIL, 2) }, FALSE, {} },
     };
     for (const Case& c : cases) {
         m_config.endpoints = c.endpoints;
@@ -163,7 +163,7 @@ TEST_F(EndpointCheckTest, JackDescriptionFailuresAreNamedAndReturned)
     };
     long live = fakes::LiveObjects();
     for (const Case& c : cases) {
-        IMMDevice* pDevice = new fakes::FakeDevice(Failing(&EndpointSpec::hrActivateJack, c.hr));
+        IMMDevice* pDevice = new fakes::FakeDevice(Failing(&EndpointSetup::hrActivateJack, c.hr));
         IKsJackDescription* pJack = reinterpret_cast<IKsJackDescription*>(1);
         m_trace.Clear();
         EXPECT_EQ(m_volume.GetJackDescription(pDevice, &pJack), c.hr);
@@ -173,17 +173,17 @@ TEST_F(EndpointCheckTest, JackDescriptionFailuresAreNamedAndReturned)
     }
 
     // Nothing plugged in reads as "no interface"; other failures of the road come back as they are.
-    struct Road { EndpointSpec spec; HRESULT expected; };
+    struct Road { EndpointSetup setup; HRESULT expected; };
     const Road roads[] = {
-        { Failing(&EndpointSpec::hrConnectedTo, kNothingConnected), E_NOINTERFACE },
-        { Failing(&EndpointSpec::hrConnectedTo, E_ACCESSDENIED), E_ACCESSDENIED },
-        { Failing(&EndpointSpec::hrActivateTopology, E_OUTOFMEMORY), E_OUTOFMEMORY },
-        { Failing(&EndpointSpec::hrGetConnector, E_INVALIDARG), E_INVALIDARG },
-        { Failing(&EndpointSpec::hrQueryPart, E_NOINTERFACE), E_NOINTERFACE },
+        { Failing(&EndpointSetup::hrConnectedTo, kNothingConnected), E_NOINTERFACE },
+        { Failing(&EndpointSetup::hrConnectedTo, E_ACCESSDENIED), E_ACCESSDENIED },
+        { Failing(&EndpointSetup::hrActivateTopology, E_OUTOFMEMORY), E_OUTOFMEMORY },
+        { Failing(&EndpointSetup::hrGetConnector, E_INVALIDARG), E_INVALIDARG },
+        { Failing(&EndpointSetup::hrQueryPart, E_NOINTERFACE), E_NOINTERFACE },
     };
     m_trace.Clear();
     for (const Road& r : roads) {
-        IMMDevice* pDevice = new fakes::FakeDevice(r.spec);
+        IMMDevice* pDevice = new fakes::FakeDevice(r.setup);
         IKsJackDescription* pJack = nullptr;
         EXPECT_EQ(m_volume.GetJackDescription(pDevice, &pJack), r.expected);
         EXPECT_EQ(pJack, nullptr);
