@@ -49,32 +49,10 @@ HWND StartWith(Program& bixo, BYTE byWireless, const char* locale = "en_US.UTF-8
 
 // Wine leaves the caption to a window manager, and Xvfb has none; with Decorated off Wine
 // draws the caption itself, so the close box and the small icon exist on the screen.
-class WineDrawsCaptions
+class WineDrawsCaptions : public WineX11Setting
 {
 public:
-    WineDrawsCaptions()
-    {
-        RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_hKey, nullptr);
-        DWORD cb = sizeof(m_old);
-        m_hadOld = RegQueryValueExW(m_hKey, L"Decorated", nullptr, nullptr, reinterpret_cast<BYTE*>(m_old), &cb) == ERROR_SUCCESS;
-        RegSetValueExW(m_hKey, L"Decorated", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t));
-    }
-    ~WineDrawsCaptions()
-    {
-        if (m_hadOld)
-            RegSetValueExW(m_hKey, L"Decorated", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_old),
-                           static_cast<DWORD>((wcslen(m_old) + 1) * sizeof(wchar_t)));
-        else
-            RegDeleteValueW(m_hKey, L"Decorated");
-        RegCloseKey(m_hKey);
-    }
-    WineDrawsCaptions(const WineDrawsCaptions&) = delete;
-    WineDrawsCaptions& operator=(const WineDrawsCaptions&) = delete;
-private:
-    static constexpr const wchar_t* kKey = L"Software\\Wine\\X11 Driver";
-    HKEY m_hKey = nullptr;
-    bool m_hadOld = false;
-    wchar_t m_old[16] = {};
+    WineDrawsCaptions() : WineX11Setting(L"Software\\Wine\\X11 Driver", L"Decorated", L"N") {}
 };
 
 class NoticeTest : public ::testing::Test

@@ -176,40 +176,10 @@ inline std::vector<Event> MakeMix(const MixOptions& options)
 // window it counts as managed to be withdrawn when it hides; the wireless panel counts as
 // managed once it has taken the foreground. Unmanaged, Wine does not wait. This holds for
 // Bixo.exe only, from its next start, for the life of the object.
-class UnmanagedWindows
+class UnmanagedWindows : public harness::WineX11Setting
 {
 public:
-    UnmanagedWindows()
-    {
-        m_ok = RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_hKey,
-                               nullptr) == ERROR_SUCCESS;
-        if (!m_ok)
-            return;
-        DWORD cb = sizeof(m_saved) - sizeof(wchar_t);
-        m_hadValue = RegQueryValueExW(m_hKey, L"Managed", nullptr, nullptr, reinterpret_cast<BYTE*>(m_saved), &cb) ==
-                     ERROR_SUCCESS;
-        RegSetValueExW(m_hKey, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t));
-    }
-    ~UnmanagedWindows()
-    {
-        if (!m_ok)
-            return;
-        if (m_hadValue)
-            RegSetValueExW(m_hKey, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_saved),
-                           static_cast<DWORD>((wcslen(m_saved) + 1) * sizeof(wchar_t)));
-        else
-            RegDeleteValueW(m_hKey, L"Managed");
-        RegCloseKey(m_hKey);
-    }
-    UnmanagedWindows(const UnmanagedWindows&) = delete;
-    UnmanagedWindows& operator=(const UnmanagedWindows&) = delete;
-
-private:
-    static constexpr const wchar_t* kKey = L"Software\\Wine\\AppDefaults\\Bixo.exe\\X11 Driver";
-    HKEY m_hKey = nullptr;
-    bool m_ok = false;
-    bool m_hadValue = false;
-    wchar_t m_saved[16] = L"";
+    UnmanagedWindows() : WineX11Setting(L"Software\\Wine\\AppDefaults\\Bixo.exe\\X11 Driver", L"Managed", L"N") {}
 };
 
 inline size_t PostedCount(const std::vector<Event>& events)

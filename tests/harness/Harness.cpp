@@ -405,6 +405,35 @@ HWND FindWindowOf(DWORD pid, const wchar_t* title)
     return f.found;
 }
 
+// ---- Wine settings ----
+
+WineX11Setting::WineX11Setting(const wchar_t* keyPath, const wchar_t* name, const wchar_t* value) : m_name(name)
+{
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_hKey, nullptr) != ERROR_SUCCESS) {
+        m_hKey = nullptr;
+        return;
+    }
+    wchar_t saved[64] = L"";
+    DWORD cb = sizeof(saved) - sizeof(wchar_t), type = 0;
+    m_hadValue = RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(saved), &cb) == ERROR_SUCCESS &&
+                 type == REG_SZ;
+    m_saved = saved;
+    RegSetValueExW(m_hKey, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                   static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+}
+
+WineX11Setting::~WineX11Setting()
+{
+    if (m_hKey == nullptr)
+        return;
+    if (m_hadValue)
+        RegSetValueExW(m_hKey, m_name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(m_saved.c_str()),
+                       static_cast<DWORD>((m_saved.size() + 1) * sizeof(wchar_t)));
+    else
+        RegDeleteValueW(m_hKey, m_name.c_str());
+    RegCloseKey(m_hKey);
+}
+
 // ---- Unix commands ----
 
 namespace {

@@ -153,6 +153,22 @@ private:
     HWND m_hWnd = nullptr;
 };
 
+// A value of Wine's own X11 driver settings (REG_SZ under HKCU\keyPath), set for the life of
+// the object and then put back as it was. It takes effect for programs started afterwards.
+class WineX11Setting
+{
+public:
+    WineX11Setting(const wchar_t* keyPath, const wchar_t* name, const wchar_t* value);
+    ~WineX11Setting();
+    WineX11Setting(const WineX11Setting&) = delete;
+    WineX11Setting& operator=(const WineX11Setting&) = delete;
+private:
+    HKEY m_hKey = nullptr;
+    std::wstring m_name;
+    bool m_hadValue = false;
+    std::wstring m_saved;
+};
+
 // Runs a Unix command (for example xdotool) from inside Wine and waits for it; returns its exit code.
 int RunUnix(const std::string& commandLine, Ms timeout = 10000ms);
 
