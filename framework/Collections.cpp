@@ -112,9 +112,10 @@ void CStringArray::Serialize(CArchive& ar)
     }
 }
 
-POSITION CStringList::AddHead(const CString& str)
+CStringList::CNode* CStringList::NewNode(CNode* pNext, CNode* pPrev, const CString& str)
 {
-    CNode* pNode = new (std::nothrow) CNode{m_pNodeHead, nullptr, CString()};
+    // Out of memory, for the node or its copy of the text, is the framework's memory error.
+    CNode* pNode = new (std::nothrow) CNode{pNext, pPrev, CString()};
     if (pNode == nullptr)
         AfxThrowMemoryException();
     try {
@@ -123,6 +124,12 @@ POSITION CStringList::AddHead(const CString& str)
         delete pNode;
         AfxThrowMemoryException();
     }
+    return pNode;
+}
+
+POSITION CStringList::AddHead(const CString& str)
+{
+    CNode* pNode = NewNode(m_pNodeHead, nullptr, str);
     if (m_pNodeHead)
         m_pNodeHead->pPrev = pNode;
     else
@@ -134,15 +141,7 @@ POSITION CStringList::AddHead(const CString& str)
 
 POSITION CStringList::AddTail(const CString& str)
 {
-    CNode* pNode = new (std::nothrow) CNode{nullptr, m_pNodeTail, CString()};
-    if (pNode == nullptr)
-        AfxThrowMemoryException();
-    try {
-        pNode->data = str;
-    } catch (const std::bad_alloc&) {
-        delete pNode;
-        AfxThrowMemoryException();
-    }
+    CNode* pNode = NewNode(nullptr, m_pNodeTail, str);
     if (m_pNodeTail)
         m_pNodeTail->pNext = pNode;
     else

@@ -101,6 +101,7 @@ private:
         CString data;
     };
     static const CNode* NodeAt(POSITION pos);
+    static CNode* NewNode(CNode* pNext, CNode* pPrev, const CString& str);
 
     CNode* m_pNodeHead = nullptr;
     CNode* m_pNodeTail = nullptr;
