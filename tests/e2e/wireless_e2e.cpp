@@ -305,7 +305,7 @@ TEST_F(WirelessTest, EscHidesAtOnceAndOnlyTheTimerTellsTheMainWindow)
     m_trace.Clear();
     ASSERT_TRUE(m_trace.WaitForLine(kRestartLine, 5000ms));
     const auto ms = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - shownAt).count();
-    EXPECT_GE(ms, 2700);
+    EXPECT_GE(ms, 2500);   // shown up to the 200 ms of OpenPanel's first paint before shownAt
     EXPECT_LE(ms, 3800);
     EXPECT_TRUE(WaitFor([&] { return Hidden(); }, kHideTimeout));
 }
@@ -327,8 +327,9 @@ TEST_F(WirelessTest, MovingTheMouseOverAButtonKeepsItOpenAndARestingMouseLetsItH
     // The pointer rests on the button from now on: one more hover, then nothing.
     const auto restingSince = std::chrono::steady_clock::now();
     ASSERT_TRUE(m_trace.WaitForLine(kRestartLine, 5000ms));
+    // The last move came up to one 400 ms pause before the pointer counted as resting.
     const auto ms = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - restingSince).count();
-    EXPECT_GE(ms, 2600);
+    EXPECT_GE(ms, 2400);
     EXPECT_LE(ms, 3800);
     EXPECT_TRUE(WaitFor([&] { return Hidden(); }, kHideTimeout));
     MouseTo(5, 5);
