@@ -44,7 +44,9 @@ inline std::string Format(double value)
 {
     char text[32];
     const double magnitude = std::fabs(value);
-    snprintf(text, sizeof text, magnitude >= 100.0 ? "%.0f" : magnitude >= 10.0 ? "%.1f" : magnitude >= 1.0 ? "%.2f" : "%.3f",
+    const bool whole = value == std::floor(value);
+    snprintf(text, sizeof text,
+             magnitude >= 100.0 || whole ? "%.0f" : magnitude >= 10.0 ? "%.1f" : magnitude >= 1.0 ? "%.2f" : "%.3f",
              value);
     return text;
 }

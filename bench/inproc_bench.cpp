@@ -12,6 +12,7 @@
 #include "KBHook.h"
 #include "MainFrame.h"
 #include "volume_UI.h"
+#include "NewerOsAPI.h"
 
 using bench::Figure;
 using bench::Median;
@@ -226,6 +227,19 @@ void BenchProgram()
     }
     PumpPending(pApp);
 
+    // What a step spends outside the picture: the level library (four calls a step) and the
+    // trace lines (five to seven a step; no debugger or monitor listens here).
+    std::vector<double> library, trace;
+    for (int i = 0; i < kSteps / 4; ++i) {
+        const double t0 = Now();
+        ::GetVolumnVista();
+        const double t1 = Now();
+        Trace(L"GetVolumeVista CurrentVolumeNumber: %d\tCurrentVolumeLevel: %d\n", 48, 6);
+        const double t2 = Now();
+        library.push_back((t1 - t0) * 1e3);
+        trace.push_back((t2 - t1) * 1e3);
+    }
+
     std::vector<double> brightness;
     for (int i = 0; i < kSteps / 4; ++i) {
         PumpPending(pApp);
@@ -238,6 +252,8 @@ void BenchProgram()
     Figure("volume_step_repeat_p99", Percentile(repeat, 99), "ms", "png_decode_render_p99", Percentile(both, 99));
     Figure("png_decode_median", Median(decode), "ms");
     Figure("render_layered_median", Median(render), "ms");
+    Figure("level_library_call_median", Median(library), "ms");
+    Figure("trace_line_median", Median(trace), "ms");
     Figure("brightness_step_median", Median(brightness), "ms", "png_decode_render_median", Median(both));
     Note("volume_step: " + std::to_string(kSteps) + " Fn+F6 presses each after a release (so each clicks), " +
          "in process, from the post to the handler's return (layered window updated and shown); " +

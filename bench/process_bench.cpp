@@ -2,9 +2,6 @@
 //   startup               process start until the window "Bixo_Main_window" exists and its
 //                         thread answers (its hook is installed by then), against bare_window.exe;
 //   private_bytes, working_set after the start and after the soak's 100,000 mixed key events.
-// Other modes serve tools/bench's idle measurement:
-//   process_bench wait-window TITLE     waits until a window so titled exists and answers
-//   process_bench close-window TITLE    asks that window to close
 #include "BenchStats.h"
 #include "Harness.h"
 #include "soak_mix.h"
@@ -20,12 +17,12 @@ namespace {
 
 constexpr int kStarts = 10;
 
-// The window of that title (any process) once its thread answers; NULL on time-out.
+// The window of that title of the process once its thread answers; NULL on time-out.
 HWND WaitForAnsweringWindow(const wchar_t* title, DWORD pid, double timeout)
 {
     const double t0 = Now();
     while (Now() - t0 < timeout) {
-        HWND hWnd = pid != 0 ? FindWindowOf(pid, title) : FindWindowW(nullptr, title);
+        HWND hWnd = FindWindowOf(pid, title);
         DWORD_PTR result = 0;
         if (hWnd != nullptr && SendMessageTimeoutW(hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result))
             return hWnd;
@@ -114,25 +111,39 @@ void BenchMemory()
     Note("threads: " + std::to_string(start.programThreads) + " of the program, " +
          std::to_string(start.serviceThreads) + " of Wine's libraries");
 
+    // The soak test's warm-up, so that first-use allocations (the sound system, WMI, the
+    // panel's pictures) are not counted as growth, then its run.
+    soak::MixOptions warmUp;
+    warmUp.events = 3000;
+    warmUp.seed = 7;
+    warmUp.pauses = false;
+    soak::RunMix(bixo, trace, soak::MakeMix(warmUp));
+    const soak::Counters warm = SettledCounters(bixo);
+    Figure("private_bytes_after_warmup", KiB(warm.privateBytes), "KiB", "after_start", KiB(start.privateBytes));
+
     soak::MixOptions options;
     options.companionStarts = 3;
     const std::vector<soak::Event> events = soak::MakeMix(options);
     const double t0 = Now();
     const soak::Outcome outcome = soak::RunMix(bixo, trace, events);
     const double seconds = Now() - t0;
+    if (!bixo.Running()) {
+        Note("soak: the program ended during the run, exit code " + std::to_string(bixo.ExitCode()));
+        return;
+    }
     const soak::Counters after = SettledCounters(bixo);
     Figure("soak_events", static_cast<double>(outcome.posted), "events");
     Figure("soak_duration", seconds, "s");
     if (outcome.failedPosts != 0 || !outcome.fencesReached || outcome.written != outcome.expected)
         Note("soak: events were lost or reordered (" + std::to_string(outcome.written.size()) + " of " +
              std::to_string(outcome.expected.size()) + " Fn lines)");
-    Figure("private_bytes_after_soak", KiB(after.privateBytes), "KiB", "after_start", KiB(start.privateBytes));
-    Figure("working_set_after_soak", KiB(after.workingSet), "KiB", "after_start", KiB(start.workingSet));
-    Figure("threads_after_soak", after.threads, "threads", "after_start", start.threads);
+    Figure("private_bytes_after_soak", KiB(after.privateBytes), "KiB", "after_warmup", KiB(warm.privateBytes));
+    Figure("working_set_after_soak", KiB(after.workingSet), "KiB", "after_warmup", KiB(warm.workingSet));
+    Figure("threads_after_soak", after.threads, "threads", "after_warmup", warm.threads);
     Note("threads after the soak: " + std::to_string(after.programThreads) + " of the program, " +
          std::to_string(after.serviceThreads) + " of Wine's libraries (its sound system's device thread comes and goes)");
-    Figure("table_handles_after_soak", after.tableHandles, "handles", "after_start", start.tableHandles);
-    Figure("windows_after_soak", after.windows, "windows", "after_start", start.windows);
+    Figure("table_handles_after_soak", after.tableHandles, "handles", "after_warmup", warm.tableHandles);
+    Figure("windows_after_soak", after.windows, "windows", "after_warmup", warm.windows);
     Note("GetProcessHandleCount " + std::to_string(after.handles) + ", GetGuiResources GDI " +
          std::to_string(after.gdiObjects) + " USER " + std::to_string(after.userObjects) +
          " (Wine answers 0 for these)");
@@ -142,15 +153,8 @@ void BenchMemory()
 
 } // namespace
 
-int wmain(int argc, wchar_t** argv)
+int wmain()
 {
-    if (argc >= 3 && wcscmp(argv[1], L"wait-window") == 0)
-        return WaitForAnsweringWindow(argv[2], 0, 30.0) != nullptr ? 0 : 1;
-    if (argc >= 3 && wcscmp(argv[1], L"close-window") == 0) {
-        HWND hWnd = FindWindowW(nullptr, argv[2]);
-        return hWnd != nullptr && PostMessageW(hWnd, WM_CLOSE, 0, 0) ? 0 : 1;
-    }
-
     soak::UnmanagedWindows unmanaged;   // Wine's wait for a window manager is not the program's cost
     Notebook::Reset();
     // No call record: it would grow with every event of the soak.
