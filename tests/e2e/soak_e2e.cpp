@@ -12,9 +12,10 @@ using namespace harness;
 namespace {
 
 // Growth allowed from the reading after the warm-up to the one after the run. Heap pages
-// come and go with fragmentation; a leak of one 355 x 105 DIB or GDI+ bitmap per step
-// (149,100 bytes) would pass it within four steps, one of 6 bytes per event within the run.
-constexpr SIZE_T kPrivateBytesMargin = 512 * 1024;
+// come and go with fragmentation (runs under Wine have shown up to about 1.1 MiB with no
+// object left behind); a leak of one 355 x 105 DIB or GDI+ bitmap per step (149,100 bytes)
+// would pass it within fifteen steps, one of 21 bytes per event within the run.
+constexpr SIZE_T kPrivateBytesMargin = 2048 * 1024;
 constexpr SIZE_T kServiceThreadCommit = 1152 * 1024;
 constexpr DWORD kHandleMargin = 4;
 constexpr DWORD kGuiObjectMargin = 4;
