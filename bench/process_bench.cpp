@@ -112,11 +112,11 @@ void BenchMemory()
          std::to_string(start.serviceThreads) + " of Wine's libraries");
 
     // The soak test's warm-up, so that first-use allocations (the sound system, WMI, the
-    // panel's pictures) are not counted as growth, then its run.
+    // panel's pictures, the shell) are not counted as growth, then its run.
     soak::MixOptions warmUp;
     warmUp.events = 3000;
     warmUp.seed = 7;
-    warmUp.pauses = false;
+    warmUp.companionStarts = 1;
     soak::RunMix(bixo, trace, soak::MakeMix(warmUp));
     const soak::Counters warm = SettledCounters(bixo);
     Figure("private_bytes_after_warmup", KiB(warm.privateBytes), "KiB", "after_start", KiB(start.privateBytes));

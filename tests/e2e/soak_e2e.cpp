@@ -74,12 +74,12 @@ protected:
 
 TEST_F(SoakTest, HundredThousandMixedEventsLeaveNothingBehind)
 {
-    // Warm-up: every kind of event, so that first-use allocations (GDI+, the sound system,
-    // WMI, the panel's pictures) are made before the first reading.
+    // Warm-up: every kind of event and every pause, so that first-use allocations (GDI+, the
+    // sound system, WMI, the panel's pictures, the shell) are made before the first reading.
     soak::MixOptions warmUp;
     warmUp.events = 3000;
     warmUp.seed = 7;
-    warmUp.pauses = false;
+    warmUp.companionStarts = 1;
     ExpectAllHandledInOrder(soak::RunMix(m_bixo, m_trace, soak::MakeMix(warmUp)));
     ASSERT_TRUE(m_bixo.Running());
     const soak::Counters before = Settled();
