@@ -268,7 +268,9 @@ BOOL CRegistry::WritePoint(LPCWSTR pszName, CPoint* const& pPoint)
     return WriteObject(pszName, elements, kPointSizes.nWriteBlock, kPointSizes.nWriteInitial, kPointRecordType);
 }
 
-BOOL CRegistry::ReadStringList(LPCWSTR pszName, CStringList& list)
+// Reads a binary value (up to the collection limit), records the outcome, and lets load
+// take the collection from an archive over the bytes read.
+template <class LOAD> BOOL CRegistry::ReadCollection(LPCWSTR pszName, LOAD load)
 {
     Block buffer = ZeroedBlock(kCollectionBufferSize);
     DWORD dwType = 0;
@@ -278,32 +280,30 @@ BOOL CRegistry::ReadStringList(LPCWSTR pszName, CStringList& list)
     if (lResult == ERROR_SUCCESS && dwType == REG_BINARY) {
         CMemFile file(buffer.get(), cbData < kCollectionReadLimit ? cbData : kCollectionReadLimit);
         CArchive ar(&file, CArchive::load, kArchiveBufferSize);
-        list.RemoveAll();
-        list.Serialize(ar);
+        load(ar);
         ar.Close();
         file.Close();
     }
     return lResult == ERROR_SUCCESS;
 }
 
+BOOL CRegistry::ReadStringList(LPCWSTR pszName, CStringList& list)
+{
+    return ReadCollection(pszName, [&](CArchive& ar) {
+        list.RemoveAll();
+        list.Serialize(ar);
+    });
+}
+
 template <class ARRAY> BOOL CRegistry::ReadArray(LPCWSTR pszName, ARRAY& array)
 {
-    INT_PTR nNotedSize = array.GetSize();
-    Block buffer = ZeroedBlock(kCollectionBufferSize);
-    DWORD dwType = 0;
-    DWORD cbData = kCollectionReadLimit;
-    LONG lResult = RegQueryValueExW(m_hKey, pszName, nullptr, &dwType, buffer.get(), &cbData);
-    Record(lResult, dwType, cbData);
-    if (lResult == ERROR_SUCCESS && dwType == REG_BINARY) {
-        CMemFile file(buffer.get(), cbData < kCollectionReadLimit ? cbData : kCollectionReadLimit);
-        CArchive ar(&file, CArchive::load, kArchiveBufferSize);
+    // The caller's array keeps the size it had: what was stored fills it or is cut off.
+    const INT_PTR nNotedSize = array.GetSize();
+    return ReadCollection(pszName, [&](CArchive& ar) {
         array.SetSize(0);
         array.Serialize(ar);
         array.SetSize(nNotedSize);
-        ar.Close();
-        file.Close();
-    }
-    return lResult == ERROR_SUCCESS;
+    });
 }
 
 BOOL CRegistry::ReadByteArray(LPCWSTR pszName, CByteArray& array)

@@ -74,6 +74,7 @@ public:
 private:
     void Record(LONG lResult, DWORD dwType, DWORD dwSize);
     BOOL WriteObject(LPCWSTR pszName, CObject& object, SIZE_T nBlockSize, UINT nInitialSize, DWORD dwRecordType);
+    template <class LOAD> BOOL ReadCollection(LPCWSTR pszName, LOAD load);
     template <class ARRAY> BOOL ReadArray(LPCWSTR pszName, ARRAY& array);
     LONG ReadStoredDwords(LPCWSTR pszName, SIZE_T nBufferSize, DWORD nLimit, CDWordArray& elements, BOOL& bLoaded);
 };
