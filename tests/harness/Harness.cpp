@@ -458,6 +458,19 @@ bool LaunchUnix(const std::string& script)
     return true;
 }
 
+// A name for a scratch file under /tmp that no other test program uses: Windows process ids
+// repeat between Wine prefixes, so this process's start time goes into the name too.
+std::string UnixScratchName(const char* pszKind)
+{
+    static const std::string token = [] {
+        LARGE_INTEGER now = {};
+        QueryPerformanceCounter(&now);
+        return std::to_string(GetCurrentProcessId()) + "-" + std::to_string(now.QuadPart);
+    }();
+    static std::atomic<int> counter{0};
+    return std::string("/tmp/bixo-") + pszKind + "-" + token + "-" + std::to_string(counter++);
+}
+
 std::vector<DWORD> ProcessesNamed(const std::wstring& exeName)
 {
     std::vector<DWORD> pids;
@@ -518,8 +531,7 @@ int RunUnix(const std::string& commandLine, Ms timeout)
 {
     // Wine starts a Unix program but does not wait for it, so the command leaves its exit
     // status in a file that appears only when it has finished.
-    static std::atomic<int> counter{0};
-    std::string marker = "/tmp/bixo-unix-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+    std::string marker = UnixScratchName("unix");
     std::string script = commandLine + "; echo $? > " + marker + ".tmp && mv " + marker + ".tmp " + marker;
     if (!LaunchUnix(script))
         return -1;
@@ -543,8 +555,7 @@ int RunUnix(const std::string& commandLine, Ms timeout)
 Screenshot::Screenshot()
 {
     // What the X display shows (after the compositor), as ImageMagick sees it.
-    static std::atomic<int> counter{0};
-    std::string file = "/tmp/bixo-shot-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".bmp";
+    std::string file = UnixScratchName("shot") + ".bmp";
     const char* display = getenv("DISPLAY");
     std::string cmd = std::string("import ") + (display ? std::string("-display ") + display + " " : "") +
                       "-window root BMP3:" + file;
