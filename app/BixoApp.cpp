@@ -16,9 +16,11 @@ END_MESSAGE_MAP()
 
 CBixoApp::CBixoApp() : CWinApp(nullptr)
 {
-    // Take the current directory out of the library search before any library is loaded
-    // at run time (the policy library is loaded while the static objects are built).
-    ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    // Take the current directory out of the library search before any library is loaded at
+    // run time (the policy library is loaded while the static objects are built). The rest of
+    // the standard search stays as it is, for the COM servers, shell handlers and input
+    // methods that load their own libraries in this process.
+    ::SetDllDirectoryW(L"");
 }
 
 BOOL CBixoApp::IsCloseCommand(const CString& strFileName, LPCWSTR pszCommandTail)

@@ -1,10 +1,11 @@
 #include "PolicyLoader.h"
+#include "LibraryPath.h"
 
 CPolicyLoader::CPolicyLoader()
 {
     // Only from the program's own folder and the system folder: a library of that name in
     // the current directory is never picked up.
-    m_hModule = ::LoadLibraryExW(L"TqBXPolicy.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    m_hModule = LoadLibraryBesideProgram(L"TqBXPolicy.dll");
     if (m_hModule != nullptr)
         m_pfnGetPolicy = reinterpret_cast<int (*)(BYTE*)>(reinterpret_cast<void*>(::GetProcAddress(m_hModule, "GetBXPolicy")));
     else

@@ -1,10 +1,11 @@
 #include "WTSAPI.h"
+#include "LibraryPath.h"
 
 BOOL CWTSAPI::Load()
 {
     Unload();
     // A system library: it is taken from the system folder only.
-    m_hModule = ::LoadLibraryExW(L"wtsapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    m_hModule = LoadSystemLibrary(L"wtsapi32.dll");
     if (m_hModule == nullptr)
         return FALSE;
     m_pfnWTSRegisterSessionNotification = reinterpret_cast<BOOL (WINAPI*)(HWND, DWORD)>(

@@ -188,6 +188,20 @@ TEST_F(StartupTest, PolicyLibraryFromTheCurrentDirectoryIsNotLoaded)
     EXPECT_TRUE(Notebook::Calls().empty());
 }
 
+TEST_F(StartupTest, SessionLibraryFromTheCurrentDirectoryIsNotLoaded)
+{
+    // The session binding loads wtsapi32.dll at start and at quit; a file of that name in the
+    // working directory records its own loading and must never be the one taken.
+    Program bixo;
+    ASSERT_TRUE(bixo.Start(L"", BinDir() + L"\\fakes\\planted"));
+    ASSERT_TRUE(bixo.WaitForMainWindow());
+    ASSERT_TRUE(Program::RunClose());
+    ASSERT_TRUE(bixo.WaitForExit());
+    for (const std::string& call : Notebook::Calls())
+        EXPECT_EQ(call.find("Loaded("), std::string::npos) << call;
+    EXPECT_FALSE(Notebook::Calls("EnableHotKey").empty()) << "the program must have started and quit";
+}
+
 TEST_F(StartupTest, PolicyNotObtainedShowsTheNotice)
 {
     {
