@@ -502,13 +502,14 @@ std::string UnixPath(const std::wstring& path)
 
 } // namespace
 
-bool Program::StartWithUnixEnv(const std::string& variables, const std::wstring& args)
+bool Program::StartWithUnixEnv(const std::string& variables, const std::wstring& args, const std::wstring& workingDir)
 {
     // Started from a shell, the new process's Unix environment is the shell's.
     const std::wstring exeName = m_exe.substr(m_exe.find_last_of(L"\\/") + 1);
     const std::vector<DWORD> before = ProcessesNamed(exeName);
     const char* loader = getenv("WINELOADER");
-    std::string script = "cd '" + UnixPath(m_exe.substr(0, m_exe.find_last_of(L"\\/"))) + "' && " + variables +
+    const std::wstring dir = workingDir.empty() ? m_exe.substr(0, m_exe.find_last_of(L"\\/")) : workingDir;
+    std::string script = "cd '" + UnixPath(dir) + "' && " + variables +
                          " exec " + (loader != nullptr ? loader : "wine64") + " '" + UnixPath(m_exe) + "'" +
                          (args.empty() ? "" : " " + Narrow(args)) + " >/dev/null 2>&1 &";
     if (!LaunchUnix(script))

@@ -98,7 +98,7 @@ public:
     // Starts the program with Unix environment variables of its own, for example
     // "LC_ALL=de_DE.UTF-8" (the interface language) or "WINEDLLOVERRIDES='wtsapi32=d'": Wine
     // reads these from the Unix environment, which a Windows child takes from its parent.
-    bool StartWithUnixEnv(const std::string& variables, const std::wstring& args = L"");
+    bool StartWithUnixEnv(const std::string& variables, const std::wstring& args = L"", const std::wstring& workingDir = L"");
     // Waits for the hidden main window (class "TqHotKeyClass") of this process.
     bool WaitForMainWindow(Ms timeout = 10000ms);
     HWND MainWindow() const { return m_hWndMain; }
