@@ -8,6 +8,7 @@
 //                      own start-up (CBixoApp::InitInstance) and pumped as its message loop does;
 //   png_decode_render  LoadPngBackground + RenderLayered alone on the real volume display.
 #include "BenchStats.h"
+#include "StartFailure.h"
 #include "BixoApp.h"
 #include "KBHook.h"
 #include "MainFrame.h"
@@ -199,9 +200,10 @@ void BenchProgram()
     pApp->m_hInstance = GetModuleHandleW(nullptr);
     static wchar_t szNoArguments[] = L"";
     pApp->m_lpCmdLine = szNoArguments;
-    if (!pApp->InitApplication() || !pApp->InitInstance() || pApp->m_pMainWnd == nullptr) {
-        Note("volume_step: the program's start-up failed (is another instance running?)");
-        return;
+    {
+        bench::InProcessBoxWatch watch("volume_step");
+        if (!pApp->InitApplication() || !pApp->InitInstance() || pApp->m_pMainWnd == nullptr)
+            bench::StartFailed("volume_step", "its start-up returned FALSE (is another instance running?)");
     }
     auto* pFrame = static_cast<CMainFrame*>(pApp->m_pMainWnd);
     const HWND hWndMain = pFrame->m_hWnd;

@@ -3,6 +3,7 @@
 //                         thread answers (its hook is installed by then), against bare_window.exe;
 //   private_bytes, working_set after the start and after the soak's 100,000 mixed key events.
 #include "BenchStats.h"
+#include "StartFailure.h"
 #include "Harness.h"
 #include "soak_mix.h"
 #include <cstring>
@@ -31,15 +32,29 @@ HWND WaitForAnsweringWindow(const wchar_t* title, DWORD pid, double timeout)
     return nullptr;
 }
 
-// Milliseconds from CreateProcess until the window answers; negative when it never did.
-double TimeStart(Program& program, const wchar_t* title)
+// Milliseconds from CreateProcess until the window answers. A program that shows a message
+// box instead, ends, or never answers ends the benchmark with the reason.
+double TimeStart(Program& program, const wchar_t* title, const char* what)
 {
     const double t0 = Now();
     if (!program.Start())
-        return -1.0;
-    if (WaitForAnsweringWindow(title, program.Pid(), 20.0) == nullptr)
-        return -1.0;
-    return (Now() - t0) * 1e3;
+        bench::StartFailed(what, "the process could not be created");
+    while (Now() - t0 < 20.0) {
+        HWND hWnd = FindWindowOf(program.Pid(), title);
+        DWORD_PTR result = 0;
+        if (hWnd != nullptr && SendMessageTimeoutW(hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result))
+            return (Now() - t0) * 1e3;
+        std::string box = bench::MessageBoxOf(program.Pid());
+        if (!box.empty()) {
+            program.Kill();
+            bench::StartFailed(what, "it showed the message box " + box);
+        }
+        if (!program.Running())
+            bench::StartFailed(what, "it ended with exit code " + std::to_string(program.ExitCode()));
+        Sleep(1);
+    }
+    program.Kill();
+    bench::StartFailed(what, "no window within 20 s");
 }
 
 void BenchStartup()
@@ -49,25 +64,21 @@ void BenchStartup()
     for (int i = 0; i < kStarts; ++i) {
         {
             Program program;
-            double ms = TimeStart(program, L"Bixo_Main_window");
+            double ms = TimeStart(program, L"Bixo_Main_window", "startup");
             Program::RunClose();
             program.WaitForExit();
-            if (ms >= 0.0)
-                bixo.push_back(ms);
+            bixo.push_back(ms);
         }
         {
             Program program(bare);
-            double ms = TimeStart(program, L"Bare_window");
+            double ms = TimeStart(program, L"Bare_window", "startup (bare_window)");
             HWND hWnd = FindWindowOf(program.Pid(), L"Bare_window");
             if (hWnd != nullptr)
                 PostMessageW(hWnd, WM_CLOSE, 0, 0);
             program.WaitForExit();
-            if (ms >= 0.0)
-                reference.push_back(ms);
+            reference.push_back(ms);
         }
     }
-    if (bixo.size() != static_cast<size_t>(kStarts) || reference.size() != static_cast<size_t>(kStarts))
-        Note("startup: some starts did not reach their window");
     Figure("startup_median", Median(bixo), "ms", "bare_window", Median(reference));
 }
 
@@ -99,10 +110,8 @@ void BenchMemory()
 
     DebugCapture trace;
     Program bixo;
-    if (!bixo.Start() || !bixo.WaitForMainWindow()) {
-        Note("memory: the program did not start");
-        return;
-    }
+    TimeStart(bixo, L"Bixo_Main_window", "memory");
+    bixo.WaitForMainWindow();
     trace.FilterPid(bixo.Pid());
     const soak::Counters start = SettledCounters(bixo);
     Figure("private_bytes_after_start", KiB(start.privateBytes), "KiB", "bare_window", KiB(bare.privateBytes));
