@@ -10,6 +10,7 @@
 //   window_tool running EXE            prints the ids of the processes of that executable
 //   window_tool post TITLE MSG WPARAM LPARAM   posts a message (numbers in C notation)
 //   window_tool rect TITLE             prints "x y width height" of the window
+//   window_tool hold                   keeps Wine's desktop in use until the wine server ends
 #include <windows.h>
 #include <tlhelp32.h>
 #include <cstdio>
@@ -107,6 +108,20 @@ UINT_PTR Number(const wchar_t* text)
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 2 && wcscmp(argv[1], L"hold") == 0) {
+        // Wine ends its desktop process a moment after the last program with a window ends,
+        // and the next window starts it again as a child of whatever program made it, with
+        // that program's Unix output. A hidden window held from the start of a run keeps the
+        // one desktop process of the run a child of this quiet one.
+        HWND hWnd = CreateWindowExW(0, L"STATIC", L"window_tool hold", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+        if (hWnd == nullptr)
+            return 1;
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageW(&msg);
+        return 0;
+    }
     if (argc < 3)
         return 2;
     const std::wstring command = argv[1];
