@@ -51,8 +51,12 @@ void CWireless_background::ShowPanel(int nShow)
         ShowWindow(SW_HIDE);
     } else if (nShow == SW_SHOW) {
         SetTimer(AUTOHIDE_TIMER_ID, WIRELESS_AUTOHIDE_PERIOD, nullptr);
-        m_dlgControl.Show(0, SW_SHOW);
+        // The backdrop goes up before its panel. Windows keeps an owned window above its owner
+        // in either order, but an X window manager puts the window it maps last on top, and it
+        // counts the panel as the backdrop's own, to keep above it whenever it raises the
+        // backdrop, only when the backdrop is already up as the panel appears.
         ShowWindow(SW_SHOW);
+        m_dlgControl.Show(0, SW_SHOW);
         // The main window takes the keys while the panel shows.
         if (CWnd* pMainWnd = AfxGetMainWnd()) {
             pMainWnd->SetForegroundWindow();

@@ -72,6 +72,26 @@ std::string Describe(const Look& l)
     return std::string(l.whiteIcon ? "white" : "") + (l.greyIcon ? "grey" : "") + (l.outline ? "+outline" : "");
 }
 
+// On the screen, a panel just opened with every radio off: the separator of the backdrop, the
+// radio buttons off in grey with the focus on Bluetooth, the flight-mode button off, and the
+// 3G button only with a radio.
+void ExpectFreshPanelOnScreen(const Screenshot& shot, POINT origin, bool has3G)
+{
+    const int separatorX = origin.x + (has3G ? art_geometry::kSeparatorX3G : art_geometry::kSeparatorXNo3G);
+    EXPECT_EQ(shot.Pixel(separatorX, origin.y + 50), kGrey);
+    EXPECT_EQ(shot.Pixel(separatorX + 3, origin.y + 50), RGB(0, 0, 0));
+    Look bt = LookAt(shot, origin, kBt);
+    EXPECT_TRUE(bt.greyIcon && bt.outline && !bt.whiteIcon) << "Bluetooth: " << Describe(bt);
+    Look wifi = LookAt(shot, origin, kWifi);
+    EXPECT_TRUE(wifi.greyIcon && !wifi.outline) << "WiFi: " << Describe(wifi);
+    Look fly = LookAt(shot, origin, has3G ? kFly3G : kFlyNo3G);
+    EXPECT_TRUE(fly.greyIcon && !fly.outline) << "flight mode: " << Describe(fly);
+    if (has3G) {
+        Look g3 = LookAt(shot, origin, k3G);
+        EXPECT_TRUE(g3.greyIcon) << "3G: " << Describe(g3);
+    }
+}
+
 // Records the key-downs that reach a low-level hook of the test itself.
 std::vector<KBDLLHOOKSTRUCT> g_keyDowns;
 LRESULT CALLBACK RecordKeyDowns(int code, WPARAM wParam, LPARAM lParam)
@@ -181,22 +201,8 @@ TEST_F(WirelessTest, Fn10OpensBackdropAndPanelWhereThe3GStatePutsThem)
         EXPECT_NE(GetWindowLongPtrW(m_hWndBack, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
         EXPECT_NE(GetWindowLongPtrW(m_hWndPanel, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
 
-        // On the screen: the separator of the backdrop, the radio buttons off in grey with the
-        // focus on Bluetooth, the flight-mode button off, and the 3G button only with a radio.
         Screenshot shot;
-        const int separatorX = origin.x + (c.has3G ? art_geometry::kSeparatorX3G : art_geometry::kSeparatorXNo3G);
-        EXPECT_EQ(shot.Pixel(separatorX, origin.y + 50), kGrey);
-        EXPECT_EQ(shot.Pixel(separatorX + 3, origin.y + 50), RGB(0, 0, 0));
-        Look bt = LookAt(shot, origin, kBt);
-        EXPECT_TRUE(bt.greyIcon && bt.outline && !bt.whiteIcon) << Describe(bt);
-        Look wifi = LookAt(shot, origin, kWifi);
-        EXPECT_TRUE(wifi.greyIcon && !wifi.outline) << Describe(wifi);
-        Look fly = LookAt(shot, origin, c.has3G ? kFly3G : kFlyNo3G);
-        EXPECT_TRUE(fly.greyIcon && !fly.outline) << Describe(fly);
-        if (c.has3G) {
-            Look g3 = LookAt(shot, origin, k3G);
-            EXPECT_TRUE(g3.greyIcon) << Describe(g3);
-        }
+        ExpectFreshPanelOnScreen(shot, origin, c.has3G);
         // Without a 3G radio its button is parked far outside the panel.
         const struct { int id; Place place; } buttons[] = {
             { IDC_BT, kBt }, { IDC_WIFI, kWifi }, { IDC_3G, c.has3G ? k3G : Place{ 666, 666 } },
@@ -361,6 +367,40 @@ TEST_F(WirelessTest, DisplayChangeHidesTheShownPanel)
     // Shown again, it stands where it belongs.
     OpenPanel();
     EXPECT_EQ(WindowRect(m_hWndPanel).left, origin.x);
+}
+
+// As on a desktop: a window manager stacks the windows that Wine hands it, and it puts the
+// window it maps last on top unless it knows that the window belongs under another one.
+class WirelessUnderWindowManagerTest : public WirelessTest
+{
+protected:
+    WindowManager m_windowManager;
+};
+
+TEST_F(WirelessUnderWindowManagerTest, TheButtonsLieOnTheBackdropAndStayThereWhenThePlateIsClicked)
+{
+    ASSERT_TRUE(m_windowManager.Running());
+    Start(kBit3GSku);
+    OpenPanel();
+    const POINT origin = Origin(true);
+    {
+        Screenshot shot;
+        ExpectFreshPanelOnScreen(shot, origin, true);
+        if (HasFailure())
+            shot.SavePng(L"wireless_wm_open.png");
+    }
+
+    // A click on the plate below the WiFi button, where the panel lets the mouse through:
+    // the window manager raises the backdrop, and must raise the panel with it.
+    const int x = origin.x + kWifi.x + kFrame / 2, y = origin.y + 97;
+    ASSERT_EQ(RunUnix("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1"), 0);
+    Pump(300ms);
+    ASSERT_TRUE(Shown());
+    Screenshot shot;
+    ExpectFreshPanelOnScreen(shot, origin, true);
+    if (HasFailure())
+        shot.SavePng(L"wireless_wm_click.png");
+    MouseTo(5, 5);
 }
 
 } // namespace

@@ -649,6 +649,43 @@ FocusWindow::~FocusWindow()
         DestroyWindow(m_hWnd);
 }
 
+// ---- WindowManager ----
+
+namespace {
+// Exit status 0 while a manager answers: the root names a window that names itself back, so
+// a property left behind by a manager that has gone does not count.
+const char* const kWindowManagerAnswers =
+    "id=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p'); "
+    "[ -n \"$id\" ] && xprop -id \"$id\" -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q \"$id\"";
+}
+
+WindowManager::WindowManager()
+{
+    if (RunUnix(kWindowManagerAnswers) == 0) {
+        m_running = true;
+        return;
+    }
+    // Its stock configuration, so that a user's own does not change what the tests see.
+    m_pidFile = UnixScratchName("openbox") + ".pid";
+    if (!LaunchUnix("openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 & echo $! > " +
+                    m_pidFile))
+        return;
+    // In a subshell, so that its exit leaves RunUnix the status to write down.
+    m_running = RunUnix(std::string("(for i in $(seq 200); do (") + kWindowManagerAnswers +
+                        ") && exit 0; sleep 0.05; done; exit 1)", 15000ms) == 0;
+}
+
+WindowManager::~WindowManager()
+{
+    if (m_pidFile.empty())
+        return;
+    // Only the manager this object started, and only once it has gone does the next test begin.
+    RunUnix("(pid=$(cat " + m_pidFile + " 2>/dev/null); rm -f " + m_pidFile + "; [ -n \"$pid\" ] || exit 0; "
+            "kill \"$pid\" 2>/dev/null || exit 0; "
+            "for i in $(seq 100); do kill -0 \"$pid\" 2>/dev/null || exit 0; sleep 0.05; done; kill -9 \"$pid\")",
+            15000ms);
+}
+
 // ---- ProgramCopy ----
 
 ProgramCopy::ProgramCopy()

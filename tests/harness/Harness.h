@@ -169,6 +169,23 @@ private:
     std::wstring m_saved;
 };
 
+// An X window manager (openbox) on the display, as a desktop has one, for the life of the
+// object. Windows that Wine hands to a window manager are then stacked, placed and focused by
+// it. A manager that already runs on the display is used as it is and left running.
+class WindowManager
+{
+public:
+    WindowManager();
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    // A manager answers on the display.
+    bool Running() const { return m_running; }
+private:
+    std::string m_pidFile;   // empty unless this object started the manager
+    bool m_running = false;
+};
+
 // Runs a Unix command (for example xdotool) from inside Wine and waits for it; returns its exit code.
 int RunUnix(const std::string& commandLine, Ms timeout = 10000ms);
 
