@@ -287,6 +287,45 @@ TEST_F(PanelTest, FlightModeHoldsTheFocusAndBlinks)
     EXPECT_EQ(Selected(), "4");
 }
 
+TEST_F(PanelTest, WithoutItsWindowThePanelTouchesNoOtherWindowAndMakesNoTimer)
+{
+    // A window of the test's own, shown and fully painted.
+    HWND hWitness = ::CreateWindowExW(0, L"STATIC", L"witness", WS_POPUP | WS_VISIBLE, 10, 10, 80, 40, nullptr,
+                                      nullptr, nullptr, nullptr);
+    ASSERT_NE(hWitness, nullptr);
+    unit::Pump(unit::Ms(50));
+    ::ValidateRect(hWitness, nullptr);
+    unit::Pump(unit::Ms(10));
+    MSG msg;
+
+    // The panel's window was never made; in flight mode its buttons are repainted and a key
+    // starts the blink.
+    Notebook::Reset();
+    Notebook::SetNameSpace(NAMESPACE_WIRELESS, 0x93);
+    {
+        CWireless_control panel;
+        panel.InitialAllUI(SWITCH_BT);
+        panel.Navigate(NAV_KEY_LEFT);
+        panel.Navigate(NAV_KEY_ENTER);
+        EXPECT_FALSE(::GetUpdateRect(hWitness, nullptr, FALSE)) << "another window was invalidated";
+        int nThreadTimers = 0;
+        auto end = std::chrono::steady_clock::now() + unit::Ms(400);
+        while (std::chrono::steady_clock::now() < end) {
+            // Timer messages only: a pump would take them first. This thread has no other
+            // window with a timer.
+            while (::PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+                if (msg.hwnd == nullptr) {
+                    ++nThreadTimers;
+                    ::KillTimer(nullptr, msg.wParam);
+                }
+            }
+            ::Sleep(2);
+        }
+        EXPECT_EQ(nThreadTimers, 0) << "thread timers were made";
+    }
+    ::DestroyWindow(hWitness);
+}
+
 TEST_F(PanelTest, TurningFlightModeOnWritesOnlyItsBit)
 {
     Open(0xC3);   // all three radios on
