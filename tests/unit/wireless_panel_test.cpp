@@ -287,6 +287,39 @@ TEST_F(PanelTest, FlightModeHoldsTheFocusAndBlinks)
     EXPECT_EQ(Selected(), "4");
 }
 
+TEST_F(PanelTest, LeavingFlightModeMidBlinkLeavesOnlyTheFocusedButtonSelected)
+{
+    // Each road starts a blink in flight mode, ends flight mode and moves the focus away
+    // from its button, all well inside the blink's 350 ms.
+    const struct { const char* road; int focus; } roads[] = { { "keys", SWITCH_BT }, { "mouse", SWITCH_WIFI } };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        Open(0x93);
+        m_panel->Show(0, SW_SHOW);
+        if (std::string(r.road) == "keys") {
+            m_panel->Navigate(NAV_KEY_LEFT);
+            m_panel->Navigate(NAV_KEY_ENTER);
+            m_panel->Navigate(NAV_KEY_RIGHT);
+        } else {
+            Click(SWITCH_BT);   // disabled: a blink
+            Click(SWITCH_FLYMODE);
+            ::SendMessageW(m_panel->m_hWnd, WM_IMAGEBUTTON_HOVER, IMAGEBUTTON_HOVER_CODE, SWITCH_WIFI);
+        }
+        ASSERT_FALSE(m_panel->m_btnFlyMode.GetOn());
+        ASSERT_EQ(m_panel->m_CurrentFocusID, r.focus);
+        const std::string expected = std::to_string(r.focus);
+        std::string seen;
+        auto end = std::chrono::steady_clock::now() + unit::Ms(500);
+        while (std::chrono::steady_clock::now() < end && seen.empty()) {
+            unit::Pump(unit::Ms(2));
+            if (Selected() != expected)
+                seen = Selected();
+        }
+        EXPECT_EQ(seen, "") << "selected besides the focused button " << expected;
+        EXPECT_EQ(Selected(), expected);
+    }
+}
+
 TEST_F(PanelTest, WithoutItsWindowThePanelTouchesNoOtherWindowAndMakesNoTimer)
 {
     // A window of the test's own, shown and fully painted.
