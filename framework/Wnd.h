@@ -122,6 +122,23 @@ struct AfxCreationHook
     AfxCreationHook& operator=(const AfxCreationHook&) = delete;
 };
 
+// While alive, notes whether the window of pWnd has received its last message (WM_NCDESTROY).
+// From then on the object may have deleted itself (PostNcDestroy), so whoever made it must
+// not touch it again; until then it is still its maker's, even when its creation failed.
+struct AfxNcDestroyWatch
+{
+    explicit AfxNcDestroyWatch(const CWnd* pWnd);
+    ~AfxNcDestroyWatch();
+    AfxNcDestroyWatch(const AfxNcDestroyWatch&) = delete;
+    AfxNcDestroyWatch& operator=(const AfxNcDestroyWatch&) = delete;
+
+    BOOL WindowDestroyed() const { return m_bDestroyed; }
+
+    const CWnd* m_pWnd;
+    BOOL m_bDestroyed = FALSE;
+    AfxNcDestroyWatch* m_pNext;
+};
+
 // Data exchange: the context of one UpdateData.
 class CDataExchange
 {
