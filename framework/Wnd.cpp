@@ -12,11 +12,13 @@ const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 namespace {
 
 // Window objects of the process by handle. Windows are created and used on the one
-// user-interface thread only, so the map needs no lock.
+// user-interface thread only, so the map needs no lock. It is never destroyed: window
+// objects with static storage (the insert-after pseudo windows among them) ask it from
+// their destructors at exit, which may come after a local static map would have gone.
 std::unordered_map<HWND, CWnd*>& HandleMap()
 {
-    static std::unordered_map<HWND, CWnd*> map;
-    return map;
+    static auto* const pMap = new std::unordered_map<HWND, CWnd*>;
+    return *pMap;
 }
 
 // The message being handled, for CWnd::Default.
