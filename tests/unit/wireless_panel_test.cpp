@@ -2,7 +2,6 @@
 // hovering, and flight mode with its held focus and blinking highlight.
 #include "Harness.h"
 #include "WindowTest.h"
-#include "WindowTest.h"
 #include "Wireless_control.h"
 #include "LayeredPngDialog.h"
 #include <gtest/gtest.h>
@@ -270,7 +269,7 @@ TEST_F(PanelTest, FlightModeHoldsTheFocusAndBlinks)
     EXPECT_TRUE(Writes().empty());
 
     // A restart 100 ms into a blink begins anew: the first sequence alone would be on for good
-    // from 320 ms, the restarted one is off again from 420 to 450 ms.
+    // from 320 ms, the restarted one is off again from 340 to 420 ms.
     m_panel->Navigate(NAV_KEY_RIGHT);
     unit::Pump(unit::Ms(100));
     m_panel->Navigate(NAV_KEY_RIGHT);
