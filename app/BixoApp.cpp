@@ -85,8 +85,12 @@ BOOL CBixoApp::InitInstance()
     CMainFrame* pFrame = new (std::nothrow) CMainFrame;
     if (pFrame == nullptr)
         return FALSE;
+    // A frame whose window existed is deleted by the framework when that window goes, even
+    // when its creation failed; only a frame whose window never existed is still ours.
+    AfxNcDestroyWatch watch(pFrame);
     if (!pFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
-        delete pFrame;   // no window was made, so nothing else will delete it
+        if (!watch.WindowDestroyed())
+            delete pFrame;
         return FALSE;
     }
     m_pMainWnd = pFrame;

@@ -8,8 +8,9 @@
 namespace {
 
 // The places where the companion application's installation may be recorded, under
-// HKEY_LOCAL_MACHINE, in the order they are tried. The Wow6432Node keys sit directly under
-// the root, where the installers put them.
+// HKEY_LOCAL_MACHINE, in the order they are tried. The Wow6432Node keys are looked up
+// directly under the root, not under SOFTWARE; whether an installer writes them there is
+// not known here.
 struct CompanionPlace
 {
     LPCWSTR pszKey;

@@ -1,4 +1,5 @@
 #include "MainFrame.h"
+#include "BixoApp.h"
 #include "BixoIoCtl.h"
 #include "KBHook.h"
 #include "PolicyLoader.h"
@@ -81,7 +82,7 @@ CMainFrame::~CMainFrame()
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
-    cs.lpszClass = L"TqHotKeyClass";
+    cs.lpszClass = g_lpszHotKeyClass;
     return CFrameWnd::PreCreateWindow(cs);
 }
 

@@ -24,8 +24,9 @@ constexpr UINT kCollectionWriteInitial = 4096;
 constexpr SIZE_T kCollectionBufferSize = 8192;
 constexpr UINT kMemFileGrowBytes = 16;
 constexpr int kArchiveBufferSize = 4096;
-// Rectangle and point operations record types of their own, 1 and 2, in place of the value's
-// registry type, so a caller can tell which kind of operation the record comes from.
+// Rectangle and point operations record the fixed types 1 and 2 in place of the value's
+// registry type. These are the numbers of REG_SZ and REG_EXPAND_SZ, so the recorded type
+// alone does not tell such a record from that of a string value.
 constexpr DWORD kRectRecordType = 1;
 constexpr DWORD kPointRecordType = 2;
 // Block and read sizes in bytes: a stored rectangle or point takes 22.

@@ -62,6 +62,9 @@ void CBrightness_UI::LoadBrightnessLevels()
 
 HRESULT CBrightness_UI::InitWmi()
 {
+    // A connection still held would be overwritten: its interfaces never released and its
+    // CoInitialize never matched.
+    ReleaseWmi();
     HRESULT hr = ::CoInitialize(nullptr);
     if (FAILED(hr)) {
         printf("CoInitialize returned 0x%x:", static_cast<unsigned>(hr));

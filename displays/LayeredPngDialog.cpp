@@ -1,5 +1,6 @@
 #include "LayeredPngDialog.h"
 #include <cstring>
+#include <new>
 
 IMPLEMENT_DYNAMIC(CLayeredPngDialog, CDialog)
 
@@ -60,7 +61,11 @@ BOOL CLayeredPngDialog::LoadPngResource(UINT nID, LPCTSTR lpszType, Gdiplus::Bit
         ::GlobalFree(hBlock);
         pStream = nullptr;
     }
-    *ppBitmap = new Gdiplus::Bitmap(pStream);
+    // GDI+'s own allocator answers a failure with NULL, but its operator new is not declared
+    // non-throwing, so a new-expression would construct on NULL and drop the check below.
+    // The memory is taken from it directly (the bitmap's delete gives it back there).
+    void* pMemory = Gdiplus::DllExports::GdipAlloc(sizeof(Gdiplus::Bitmap));
+    *ppBitmap = pMemory != nullptr ? ::new (pMemory) Gdiplus::Bitmap(pStream) : nullptr;
     if (pStream != nullptr)
         pStream->Release();
     return *ppBitmap != nullptr;

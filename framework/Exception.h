@@ -1,7 +1,8 @@
 // The framework's exceptions. They are thrown by value and caught by reference:
 //     catch (const CArchiveException& e) { if (e.m_cause == CArchiveException::endOfFile) ... }
-// Only the archive layer raises them; the program's own functions catch or pass them as
-// their callers expect.
+// The archive layer (memory file and archive) and the collections raise them, and so do the
+// registry wrapper's archive values; the program's own functions catch or pass them as their
+// callers expect.
 #pragma once
 #include "Object.h"
 

@@ -12,11 +12,13 @@ const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 namespace {
 
 // Window objects of the process by handle. Windows are created and used on the one
-// user-interface thread only, so the map needs no lock.
+// user-interface thread only, so the map needs no lock. It is never destroyed: window
+// objects with static storage (the insert-after pseudo windows among them) ask it from
+// their destructors at exit, which may come after a local static map would have gone.
 std::unordered_map<HWND, CWnd*>& HandleMap()
 {
-    static std::unordered_map<HWND, CWnd*> map;
-    return map;
+    static auto* const pMap = new std::unordered_map<HWND, CWnd*>;
+    return *pMap;
 }
 
 // The message being handled, for CWnd::Default.
@@ -25,6 +27,8 @@ thread_local CurrentMessage t_current = {};
 
 thread_local CWnd* t_pWndInit = nullptr;
 thread_local HHOOK t_hHookCbt = nullptr;
+
+thread_local AfxNcDestroyWatch* t_pNcDestroyWatches = nullptr;
 
 } // namespace
 
@@ -93,6 +97,21 @@ AfxCreationHook::~AfxCreationHook()
     }
 }
 
+AfxNcDestroyWatch::AfxNcDestroyWatch(const CWnd* pWnd) : m_pWnd(pWnd), m_pNext(t_pNcDestroyWatches)
+{
+    t_pNcDestroyWatches = this;
+}
+
+AfxNcDestroyWatch::~AfxNcDestroyWatch()
+{
+    for (AfxNcDestroyWatch** ppWatch = &t_pNcDestroyWatches; *ppWatch != nullptr; ppWatch = &(*ppWatch)->m_pNext) {
+        if (*ppWatch == this) {
+            *ppWatch = m_pNext;
+            break;
+        }
+    }
+}
+
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle,
                     int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam)
 {
@@ -112,14 +131,20 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowNa
     if (!PreCreateWindow(cs))
         return FALSE;
     HWND hWnd;
+    AfxNcDestroyWatch watch(this);
     {
         AfxCreationHook hook(this);
         hWnd = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                                  cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
     }
-    if (hWnd == nullptr && m_hWnd != nullptr)
-        Detach();   // WM_CREATE refused the window
-    return hWnd != nullptr;
+    if (hWnd != nullptr)
+        return TRUE;
+    // A window refused in WM_NCCREATE or WM_CREATE has been destroyed, and this object may
+    // have gone with it (PostNcDestroy): touch nothing. One vetoed before any message reached
+    // it (by a CBT hook) can go without WM_NCDESTROY and leave the object on its dead handle.
+    if (!watch.WindowDestroyed() && m_hWnd != nullptr)
+        Detach();
+    return FALSE;
 }
 
 BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
@@ -270,6 +295,10 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
         if (pWnd->m_pfnSuper != nullptr)
             ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pWnd->m_pfnSuper));
         pWnd->Detach();
+        for (AfxNcDestroyWatch* pWatch = t_pNcDestroyWatches; pWatch != nullptr; pWatch = pWatch->m_pNext) {
+            if (pWatch->m_pWnd == pWnd)
+                pWatch->m_bDestroyed = TRUE;
+        }
         CWinApp* pApp = AfxGetApp();
         if (pApp != nullptr && pApp->m_pMainWnd == pWnd) {
             pApp->m_pMainWnd = nullptr;

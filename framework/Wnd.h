@@ -39,15 +39,23 @@ public:
     void SetWindowText(LPCWSTR lpszString) { ::SetWindowTextW(m_hWnd, lpszString); }
     void SetDlgItemText(int nID, LPCWSTR lpszString) { ::SetDlgItemTextW(m_hWnd, nID, lpszString); }
     void GetWindowText(CString& rString) const;
-    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer) { return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer); }
-    BOOL KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
+    // Without a window the platform would make a thread timer under an id of its own, which
+    // no later KillTimer of this object names; so nothing is made.
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer)
+        { return m_hWnd != nullptr ? ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer) : 0; }
+    BOOL KillTimer(UINT_PTR nIDEvent) { return m_hWnd != nullptr && ::KillTimer(m_hWnd, nIDEvent); }
     CWnd* SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
     BOOL SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
     void GetWindowRect(LPRECT lpRect) const { ::GetWindowRect(m_hWnd, lpRect); }
     void GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const { return ::SendMessageW(m_hWnd, message, wParam, lParam); }
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const { return ::PostMessageW(m_hWnd, message, wParam, lParam); }
-    void Invalidate(BOOL bErase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
+    // A NULL window would make the platform repaint every top-level window of the desktop.
+    void Invalidate(BOOL bErase = TRUE)
+    {
+        if (m_hWnd != nullptr)
+            ::InvalidateRect(m_hWnd, nullptr, bErase);
+    }
     BOOL EnableWindow(BOOL bEnable = TRUE) { return ::EnableWindow(m_hWnd, bEnable); }
     CWnd* GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
     HWND GetDlgItemHwnd(int nID) const { return ::GetDlgItem(m_hWnd, nID); }
@@ -112,6 +120,23 @@ struct AfxCreationHook
     ~AfxCreationHook();
     AfxCreationHook(const AfxCreationHook&) = delete;
     AfxCreationHook& operator=(const AfxCreationHook&) = delete;
+};
+
+// While alive, notes whether the window of pWnd has received its last message (WM_NCDESTROY).
+// From then on the object may have deleted itself (PostNcDestroy), so whoever made it must
+// not touch it again; until then it is still its maker's, even when its creation failed.
+struct AfxNcDestroyWatch
+{
+    explicit AfxNcDestroyWatch(const CWnd* pWnd);
+    ~AfxNcDestroyWatch();
+    AfxNcDestroyWatch(const AfxNcDestroyWatch&) = delete;
+    AfxNcDestroyWatch& operator=(const AfxNcDestroyWatch&) = delete;
+
+    BOOL WindowDestroyed() const { return m_bDestroyed; }
+
+    const CWnd* m_pWnd;
+    BOOL m_bDestroyed = FALSE;
+    AfxNcDestroyWatch* m_pNext;
 };
 
 // Data exchange: the context of one UpdateData.

@@ -4,16 +4,7 @@
 #pragma once
 #include "LayeredPngDialog.h"
 #include "Wireless_control.h"
-
-#ifndef IDD_WIRELESS_BACKGROUND
-#define IDD_WIRELESS_BACKGROUND 291
-#endif
-#ifndef IDR_PNG_WIRELESS_BACK_3G
-#define IDR_PNG_WIRELESS_BACK_3G 292
-#endif
-#ifndef IDR_PNG_WIRELESS_BACK
-#define IDR_PNG_WIRELESS_BACK 313
-#endif
+#include "resource.h"
 
 #define WIRELESS_AUTOHIDE_PERIOD 3000
 

@@ -212,6 +212,10 @@ void CWireless_control::InitialAllUI(int nFocusID)
         m_btnBT.SetOn(m_bBtOn);
         m_btnWIFI.SetOn(m_bWifiOn);
         m_btn3G.SetOn(m_b3GOn);
+        // The blink is flight mode's: left running past its end, its last step would select
+        // the flight-mode button beside the focused one.
+        KillTimer(BLINK_TOGGLE_TIMER_ID);
+        KillTimer(BLINK_STOP_TIMER_ID);
         if (nFocusID != 0)
             m_CurrentFocusID = nFocusID;
         if (ButtonOf(m_CurrentFocusID) != nullptr)

@@ -384,7 +384,7 @@ Outcome CheckShape(CRegistry& reg, ReadKind kind, const Bytes& data)
 
 // Each value goes through one registry read, the reads taking turns, and through every
 // collection's load straight from memory that ends where the value ends.
-TEST_F(ArchiveFuzzTest, EveryReadGivesOnlyItsSpecifiedOutcomes)
+TEST_F(ArchiveFuzzTest, EveryReadOfARandomValueMatchesItsModel)
 {
     GuardedBytes guard;
     ASSERT_TRUE(guard.Ok());

@@ -197,6 +197,18 @@ TEST_F(BrightnessTest, HidingReadsNothingAndReleasingTwiceIsHarmless)
     EXPECT_EQ(m_wmi.connects, 2);
 }
 
+TEST_F(BrightnessTest, ConnectingAgainLetsGoOfTheHeldConnection)
+{
+    m_wmi.brightness = { 20 };
+    Create();
+    m_pDisplay->InitWmi();
+    EXPECT_EQ(m_wmi.connects, 2);
+    EXPECT_NE(m_pDisplay->m_pWbemServices, nullptr);
+    m_pDisplay->ShowBrightnessUI(5, TRUE);
+    EXPECT_EQ(m_wmi.connects, 2) << "the new connection serves";
+    // The fixture checks that no WMI interface is kept and that COM is left once.
+}
+
 // CoInitialize fails on a thread that is already in the multi-threaded apartment: the
 // display says so on standard output and still connects.
 TEST(BrightnessInit, ACoInitializeFailureIsPrintedAndTheConnectionStillTried)

@@ -3,7 +3,6 @@
 #include "Harness.h"
 #include "ImageButton.h"
 #include "WindowTest.h"
-#include "WindowTest.h"
 #include "resource.h"
 #include <gtest/gtest.h>
 #include <string>

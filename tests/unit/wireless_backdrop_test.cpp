@@ -3,7 +3,6 @@
 #include "Harness.h"
 #include "WindowTest.h"
 #include "Wireless_background.h"
-#include "WindowTest.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <vector>

@@ -2,7 +2,6 @@
 // hovering, and flight mode with its held focus and blinking highlight.
 #include "Harness.h"
 #include "WindowTest.h"
-#include "WindowTest.h"
 #include "Wireless_control.h"
 #include "LayeredPngDialog.h"
 #include <gtest/gtest.h>
@@ -270,7 +269,7 @@ TEST_F(PanelTest, FlightModeHoldsTheFocusAndBlinks)
     EXPECT_TRUE(Writes().empty());
 
     // A restart 100 ms into a blink begins anew: the first sequence alone would be on for good
-    // from 320 ms, the restarted one is off again from 420 to 450 ms.
+    // from 320 ms, the restarted one is off again from 340 to 420 ms.
     m_panel->Navigate(NAV_KEY_RIGHT);
     unit::Pump(unit::Ms(100));
     m_panel->Navigate(NAV_KEY_RIGHT);
@@ -285,6 +284,78 @@ TEST_F(PanelTest, FlightModeHoldsTheFocusAndBlinks)
     EXPECT_EQ(Radios(), "110");
     EXPECT_EQ(m_panel->m_CurrentFocusID, SWITCH_FLYMODE);
     EXPECT_EQ(Selected(), "4");
+}
+
+TEST_F(PanelTest, LeavingFlightModeMidBlinkLeavesOnlyTheFocusedButtonSelected)
+{
+    // Each road starts a blink in flight mode, ends flight mode and moves the focus away
+    // from its button, all well inside the blink's 350 ms.
+    const struct { const char* road; int focus; } roads[] = { { "keys", SWITCH_BT }, { "mouse", SWITCH_WIFI } };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        Open(0x93);
+        m_panel->Show(0, SW_SHOW);
+        if (std::string(r.road) == "keys") {
+            m_panel->Navigate(NAV_KEY_LEFT);
+            m_panel->Navigate(NAV_KEY_ENTER);
+            m_panel->Navigate(NAV_KEY_RIGHT);
+        } else {
+            Click(SWITCH_BT);   // disabled: a blink
+            Click(SWITCH_FLYMODE);
+            ::SendMessageW(m_panel->m_hWnd, WM_IMAGEBUTTON_HOVER, IMAGEBUTTON_HOVER_CODE, SWITCH_WIFI);
+        }
+        ASSERT_FALSE(m_panel->m_btnFlyMode.GetOn());
+        ASSERT_EQ(m_panel->m_CurrentFocusID, r.focus);
+        const std::string expected = std::to_string(r.focus);
+        std::string seen;
+        auto end = std::chrono::steady_clock::now() + unit::Ms(500);
+        while (std::chrono::steady_clock::now() < end && seen.empty()) {
+            unit::Pump(unit::Ms(2));
+            if (Selected() != expected)
+                seen = Selected();
+        }
+        EXPECT_EQ(seen, "") << "selected besides the focused button " << expected;
+        EXPECT_EQ(Selected(), expected);
+    }
+}
+
+TEST_F(PanelTest, WithoutItsWindowThePanelTouchesNoOtherWindowAndMakesNoTimer)
+{
+    // A window of the test's own, shown and fully painted.
+    HWND hWitness = ::CreateWindowExW(0, L"STATIC", L"witness", WS_POPUP | WS_VISIBLE, 10, 10, 80, 40, nullptr,
+                                      nullptr, nullptr, nullptr);
+    ASSERT_NE(hWitness, nullptr);
+    unit::Pump(unit::Ms(50));
+    ::ValidateRect(hWitness, nullptr);
+    unit::Pump(unit::Ms(10));
+    MSG msg;
+
+    // The panel's window was never made; in flight mode its buttons are repainted and a key
+    // starts the blink.
+    Notebook::Reset();
+    Notebook::SetNameSpace(NAMESPACE_WIRELESS, 0x93);
+    {
+        CWireless_control panel;
+        panel.InitialAllUI(SWITCH_BT);
+        panel.Navigate(NAV_KEY_LEFT);
+        panel.Navigate(NAV_KEY_ENTER);
+        EXPECT_FALSE(::GetUpdateRect(hWitness, nullptr, FALSE)) << "another window was invalidated";
+        int nThreadTimers = 0;
+        auto end = std::chrono::steady_clock::now() + unit::Ms(400);
+        while (std::chrono::steady_clock::now() < end) {
+            // Timer messages only: a pump would take them first. This thread has no other
+            // window with a timer.
+            while (::PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+                if (msg.hwnd == nullptr) {
+                    ++nThreadTimers;
+                    ::KillTimer(nullptr, msg.wParam);
+                }
+            }
+            ::Sleep(2);
+        }
+        EXPECT_EQ(nThreadTimers, 0) << "thread timers were made";
+    }
+    ::DestroyWindow(hWitness);
 }
 
 TEST_F(PanelTest, TurningFlightModeOnWritesOnlyItsBit)
