@@ -49,9 +49,10 @@ HWND IconControl(HWND hWndBox)
     return nullptr;
 }
 
-// Whether the screen shows the system icon at the control's place. An icon handle means
-// nothing in another process, so the icon is drawn here over black and over white, and the
-// pixels that come out the same both times (the icon's opaque ones) must be on the screen.
+// Whether the screen shows the system icon at the control's place. Wine keeps an icon's
+// pictures in the process that loaded it, so the box's icon cannot be read from here: the
+// icon is drawn here over black and over white, and the pixels that come out the same both
+// times (the icon's opaque ones) must be on the screen.
 bool ScreenShowsIcon(HWND hWndIcon, LPCWSTR idIcon)
 {
     RECT rc = {};
