@@ -157,6 +157,11 @@ TEST_F(LauncherTest, FirstCompletePlaceIsStartedWithItsTraceLine)
     const std::wstring place1 = StandIn(L"Place1.exe"), place2 = StandIn(L"Place2.exe");
     const std::wstring setup3 = StandIn(L"Setup3.exe"), setup4 = StandIn(L"Setup4.exe");
     const std::wstring tooLong(256, L'x');
+    // A setup path of exactly 255 characters, the most that a value read takes: a copy of the
+    // stand-in under a name that fills it.
+    const std::wstring prefix = dir + L"\\Setup3";
+    const std::wstring setup255 = StandIn(L"Setup3" + std::wstring(255 - prefix.size() - 4, L'5') + L".exe");
+    ASSERT_EQ(setup255.size(), 255u);
 
     struct Case
     {
@@ -187,6 +192,12 @@ TEST_F(LauncherTest, FirstCompletePlaceIsStartedWithItsTraceLine)
              SetString(kPlace3, L"SetupPath1", setup3);
          },
          setup3, {kFnF11Line}},
+        {"a setup path of 255 characters is started",
+         [&] {
+             SetString(kPlace3, L"SetupPath1", setup255);
+             SetString(kPlace4, L"SetupPath1", setup4);
+         },
+         setup255, {kFnF11Line}},
         {"place 4 after a REG_DWORD at place 3",
          [&] {
              SetDword(kPlace3, L"SetupPath1", 1);

@@ -37,8 +37,75 @@ std::wstring Trimmed(std::wstring s)
     return s;
 }
 
+// The icon control of a message box: its static child that shows an icon.
+HWND IconControl(HWND hWndBox)
+{
+    for (HWND h = GetWindow(hWndBox, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+        wchar_t cls[32];
+        GetClassNameW(h, cls, 32);
+        if (_wcsicmp(cls, L"Static") == 0 && (GetWindowLongW(h, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            return h;
+    }
+    return nullptr;
+}
+
+// Whether the screen shows the system icon at the control's place. Wine keeps an icon's
+// pictures in the process that loaded it, so the box's icon cannot be read from here: the
+// icon is drawn here over black and over white, and the pixels that come out the same both
+// times (the icon's opaque ones) must be on the screen.
+bool ScreenShowsIcon(HWND hWndIcon, LPCWSTR idIcon)
+{
+    RECT rc = {};
+    GetClientRect(hWndIcon, &rc);
+    POINT origin = { 0, 0 };
+    ClientToScreen(hWndIcon, &origin);
+    const int cx = rc.right, cy = rc.bottom;
+    if (cx <= 0 || cy <= 0)
+        return false;
+    HICON hIcon = LoadIconW(nullptr, idIcon);   // shared: not destroyed
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = cx;
+    bi.bmiHeader.biHeight = -cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> drawn[2];
+    HDC hdc = CreateCompatibleDC(nullptr);
+    for (int i = 0; i < 2; ++i) {
+        void* pBits = nullptr;
+        HBITMAP hBitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+        if (hBitmap == nullptr)
+            break;
+        HGDIOBJ hOld = SelectObject(hdc, hBitmap);
+        RECT all = { 0, 0, cx, cy };
+        FillRect(hdc, &all, static_cast<HBRUSH>(GetStockObject(i == 0 ? BLACK_BRUSH : WHITE_BRUSH)));
+        DrawIconEx(hdc, 0, 0, hIcon, cx, cy, 0, nullptr, DI_NORMAL);
+        GdiFlush();
+        drawn[i].assign(static_cast<const DWORD*>(pBits), static_cast<const DWORD*>(pBits) + cx * cy);
+        SelectObject(hdc, hOld);
+        DeleteObject(hBitmap);
+    }
+    DeleteDC(hdc);
+    if (drawn[0].empty() || drawn[1].empty())
+        return false;
+    Screenshot screen;
+    size_t opaque = 0;
+    for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx; ++x) {
+            DWORD pixel = drawn[0][static_cast<size_t>(y * cx + x)] & 0xFFFFFF;
+            if (pixel != (drawn[1][static_cast<size_t>(y * cx + x)] & 0xFFFFFF))
+                continue;
+            ++opaque;
+            COLORREF shown = screen.Pixel(origin.x + x, origin.y + y);
+            if (shown != RGB(GetBValue(pixel), GetGValue(pixel), GetRValue(pixel)))   // DIB pixels are 0x00RRGGBB
+                return false;
+        }
+    return opaque > static_cast<size_t>(cx * cy) / 4;
+}
+
 // Starts the program, waits for its message box, checks it and closes it; the program must end.
-void ExpectStartStopsWithBox(Program& program, const wchar_t* caption, const std::wstring& text, UINT iconCheck)
+void ExpectStartStopsWithBox(Program& program, const wchar_t* caption, const std::wstring& text, LPCWSTR idIcon)
 {
     ASSERT_TRUE(program.Start());
     HWND hWndBox = nullptr;
@@ -53,7 +120,12 @@ void ExpectStartStopsWithBox(Program& program, const wchar_t* caption, const std
     for (const std::wstring& t : texts)
         seen += "[" + Narrow(t) + "]";
     EXPECT_TRUE(found) << "message text not found: " << Narrow(text) << " among " << seen;
-    (void)iconCheck;
+    // MB_TOPMOST cannot be seen here: Wine 8 gives a message box no top-most style for it.
+    HWND hWndIcon = IconControl(hWndBox);
+    EXPECT_NE(hWndIcon, nullptr) << "the box shows no icon";
+    if (hWndIcon != nullptr) {
+        EXPECT_TRUE(WaitFor([&] { return ScreenShowsIcon(hWndIcon, idIcon); }, 8000ms)) << "not the box's icon";
+    }
     PostMessageW(hWndBox, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(program.WaitForExit(10000ms));
     EXPECT_TRUE(Notebook::Calls("EnableHotKey").empty()) << "the hotkey function must stay untouched";
@@ -76,6 +148,7 @@ TEST_F(StartupTest, MainWindowIsHiddenAtMinus100)
     GetWindowRect(hWnd, &rc);
     EXPECT_EQ(rc.left, -100);
     EXPECT_EQ(rc.top, -100);
+    EXPECT_TRUE(m_trace.WaitForLine("CreateMutex OK\n", 3000ms));
     EXPECT_EQ(Notebook::HotKey(), 1u);
     std::vector<std::string> calls = Notebook::Calls();
     ASSERT_GE(calls.size(), kStartCalls.size());
@@ -125,17 +198,29 @@ TEST_F(StartupTest, CloseReturnsAfterTheInstanceIsGoneAndSwitchesTheHotKeysOff)
         Program closer;
         ASSERT_TRUE(closer.Start(L"Close"));
         ASSERT_TRUE(closer.WaitForExit(15000ms));
-        // The closing process returns only once the running instance is gone.
-        EXPECT_EQ(WaitForSingleObject(bixo.Process(), 0), WAIT_OBJECT_0);
+        // The closing process returns only once the running instance's window is gone; its
+        // process ends after that, on its own time.
         EXPECT_EQ(FindWindowW(L"TqHotKeyClass", nullptr), nullptr);
+        EXPECT_EQ(WaitForSingleObject(bixo.Process(), 10000), WAIT_OBJECT_0);
         std::vector<std::string> calls = Notebook::Calls();
         EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<long>(startCalls), calls.end()), c.closingCalls);
         EXPECT_EQ(Notebook::HotKey(), 0u);
     }
 }
 
-TEST_F(StartupTest, CloseWithoutAnInstanceStillSwitchesOff)
+TEST_F(StartupTest, CloseWithoutAnInstanceStillDeletesTheKeyTreeAndSwitchesOff)
 {
+    const std::wstring product = L"SOFTWARE\\TALQOR\\BIXO";
+    for (const wchar_t* sub : { L"\\one\\two", L"\\one\\other", L"\\second" }) {
+        HKEY hKey = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (product + sub).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(hKey, L"value", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);
+        RegCloseKey(hKey);
+    }
+    ASSERT_EQ(FindWindowW(L"TqHotKeyClass", nullptr), nullptr);
+
     Program closer;
     ASSERT_TRUE(closer.Start(L"Close"));
     m_trace.FilterPid(closer.Pid());
@@ -143,6 +228,36 @@ TEST_F(StartupTest, CloseWithoutAnInstanceStillSwitchesOff)
     EXPECT_TRUE(m_trace.WaitForLine("APP Close", 3000ms));
     EXPECT_EQ(Notebook::Calls(), std::vector<std::string>{ "EnableHotKey(0)" });
     EXPECT_EQ(m_trace.Count("CreateMutex OK\n"), 0u);
+
+    HKEY hKey = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, product.c_str(), 0, KEY_READ, &hKey), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\TALQOR", 0, KEY_READ, &hKey), ERROR_SUCCESS);   // only the tree goes
+    RegCloseKey(hKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\TALQOR");
+}
+
+// A window of the main window's class, with no instance and so no mutex, stops the start once
+// the hotkey function is on, without a message.
+TEST_F(StartupTest, AWindowOfTheMainClassStopsTheStartAfterTheHotKeysAreOn)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TqHotKeyClass";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND hWnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(hWnd, nullptr);
+
+    Program bixo;
+    ASSERT_TRUE(bixo.Start());
+    m_trace.FilterPid(bixo.Pid());
+    EXPECT_TRUE(bixo.WaitForExit());
+    EXPECT_TRUE(m_trace.WaitForLine("CreateMutex OK\n", 3000ms));
+    EXPECT_EQ(Notebook::Calls(), (std::vector<std::string>{ "GetBXPolicy()=1", "EnableHotKey(1)" }));
+    EXPECT_EQ(Notebook::HotKey(), 1u);
+    EXPECT_EQ(FindWindowW(L"TqHotKeyClass", nullptr), hWnd) << "no window of its own";
+    DestroyWindow(hWnd);
+    UnregisterClassW(wc.lpszClassName, wc.hInstance);
 }
 
 TEST_F(StartupTest, MissingHotkeyDriverLibraryRefusesTheStart)
@@ -170,7 +285,7 @@ TEST_F(StartupTest, MissingPolicyLibraryShowsThePlatformText)
     std::wstring expected(text);
     LocalFree(text);
     Program bixo(copy.Exe());
-    ExpectStartStopsWithBox(bixo, L"BIXO Utility", expected, MB_ICONERROR);
+    ExpectStartStopsWithBox(bixo, L"BIXO Utility", expected, IDI_HAND);   // the stop sign
 }
 
 TEST_F(StartupTest, PolicyLibraryFromTheCurrentDirectoryIsNotLoaded)
@@ -246,14 +361,14 @@ TEST_F(StartupTest, PolicyNotObtainedShowsTheNotice)
     {
         Notebook::SetPolicyResult(0);
         Program bixo;
-        ExpectStartStopsWithBox(bixo, L"KAMVERO HotKey Utility", L"The policy of NoteBook load fail.", MB_ICONWARNING);
+        ExpectStartStopsWithBox(bixo, L"KAMVERO HotKey Utility", L"The policy of NoteBook load fail.", IDI_EXCLAMATION);
     }
     {
         Notebook::Reset();
         ProgramCopy copy;
         copy.Replace(L"TqBXPolicy.dll", BinDir() + L"\\fakes\\noexport\\TqBXPolicy.dll");
         Program bixo(copy.Exe());
-        ExpectStartStopsWithBox(bixo, L"KAMVERO HotKey Utility", L"The policy of NoteBook load fail.", MB_ICONWARNING);
+        ExpectStartStopsWithBox(bixo, L"KAMVERO HotKey Utility", L"The policy of NoteBook load fail.", IDI_EXCLAMATION);
     }
 }
 

@@ -232,6 +232,12 @@ TEST_F(ArchiveValueTest, ReadsTheLayout)
              EXPECT_TRUE(r.ReadStringArray(L"v", a));
              EXPECT_EQ(a.GetAt(0), std::wstring(300, L'q').c_str());
          }},
+        {"ANSI string with a 32-bit length", {0x01, 0x00, 0xFF, 0xFF, 0xFF, 0x03, 0x00, 0x00, 0x00, 'x', 'y', 'z'},
+         [](CRegistry& r) {
+             CStringList l;
+             EXPECT_TRUE(r.ReadStringList(L"v", l));
+             EXPECT_EQ(Strings(l), (std::vector<std::wstring>{L"xyz"}));
+         }},
         {"wide string with a 32-bit length", Concat({{0x01, 0x00, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x00},
                                                      WideChars(L"hi")}),
          [](CRegistry& r) {
@@ -256,6 +262,36 @@ TEST_F(ArchiveValueTest, ReadsTheLayout)
         c.readAndCheck(m_reg);
         if (std::string(c.what).rfind("rectangle", 0) != 0)
             ExpectRecorded(ERROR_SUCCESS, REG_BINARY, static_cast<DWORD>(c.bytes.size()));
+    }
+}
+
+// A write that the registry refuses returns FALSE and still records its type and byte count.
+TEST_F(ArchiveValueTest, RefusedWritesReturnFalseAndRecord)
+{
+    m_reg.Close();
+    ASSERT_TRUE(m_reg.Open(HKEY_CURRENT_USER, kScratch, KEY_READ));
+    struct Case
+    {
+        const char* what;
+        std::function<BOOL(CRegistry&)> write;
+        DWORD recordedType;
+        DWORD size;
+    };
+    const Case cases[] = {
+        {"string list", [](CRegistry& r) { CStringList l; l.AddTail(L"abc"); return r.WriteCollection(L"v", l); }, 3, 12},
+        {"string array", [](CRegistry& r) { CStringArray a; a.Add(L"a"); return r.WriteCollection(L"v", a); }, 3, 8},
+        {"byte array", [](CRegistry& r) { CByteArray a; a.Add(7); return r.WriteCollection(L"v", a); }, 3, 3},
+        {"word array", [](CRegistry& r) { CWordArray a; a.Add(7); return r.WriteCollection(L"v", a); }, 3, 4},
+        {"double-word array", [](CRegistry& r) { CDWordArray a; a.Add(7); return r.WriteCollection(L"v", a); }, 3, 6},
+        {"rectangle", [](CRegistry& r) { return r.WriteRect(L"v", CRect(1, 2, 3, 4)); }, 1, 22},
+        {"point", [](CRegistry& r) { CPoint pt(1, 2); CPoint* p = &pt; return r.WritePoint(L"v", p); }, 2, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MarkRecord();
+        EXPECT_FALSE(c.write(m_reg));
+        ExpectRecorded(ERROR_ACCESS_DENIED, c.recordedType, c.size);
+        EXPECT_EQ(RegQueryValueExW(m_reg.m_hKey, L"v", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
     }
 }
 

@@ -190,6 +190,21 @@ TEST_F(BrightnessTest, HidingReadsNothingAndReleasingTwiceIsHarmless)
     EXPECT_FALSE(m_pDisplay->IsWindowVisible());
     EXPECT_EQ(m_wmi.queries, 1);
 
+    // Hidden by its owner: the timer is killed and the main window hears nothing; hidden by
+    // its own timer, it is told before the display hides.
+    HWND hWndDisplay = m_pDisplay->m_hWnd;
+    displays_test::FakeMainWindow mainWindow(&hWndDisplay);
+    m_pDisplay->ShowBrightnessUI(5, TRUE);
+    m_pDisplay->ShowBrightnessUI(0, TRUE);
+    EXPECT_FALSE(m_pDisplay->IsWindowVisible());
+    unit::Pump(unit::Ms(2300));
+    EXPECT_EQ(mainWindow.m_nRestarts, 0);
+    EXPECT_FALSE(m_pDisplay->IsWindowVisible());
+    m_pDisplay->ShowBrightnessUI(5, TRUE);
+    ASSERT_TRUE(unit::PumpUntil([&] { return !m_pDisplay->IsWindowVisible(); }, unit::Ms(4000)));
+    EXPECT_EQ(mainWindow.m_nRestarts, 1);
+    EXPECT_TRUE(mainWindow.m_bDisplayVisibleAtRestart);
+
     m_pDisplay->ReleaseWmi();
     m_pDisplay->ReleaseWmi();
     EXPECT_EQ(fakes::LiveObjects(), m_live);

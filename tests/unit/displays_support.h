@@ -6,6 +6,7 @@
 #include "WindowTest.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,52 @@ public:
 private:
     harness::DebugCapture m_capture;
     int m_marks = 0;
+};
+
+// A window titled as the main window, recording each WM_KB_RESTART, when it came and whether
+// a given display was still visible then.
+class FakeMainWindow
+{
+public:
+    explicit FakeMainWindow(const HWND* phWndDisplay = nullptr) : m_phWndDisplay(phWndDisplay)
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &WndProc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"DisplaysTestMain";
+        ::RegisterClassW(&wc);
+        m_hWnd = ::CreateWindowExW(0, wc.lpszClassName, L"Bixo_Main_window", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                   wc.hInstance, this);
+    }
+    ~FakeMainWindow() { ::DestroyWindow(m_hWnd); }
+    FakeMainWindow(const FakeMainWindow&) = delete;
+    FakeMainWindow& operator=(const FakeMainWindow&) = delete;
+
+    HWND Handle() const { return m_hWnd; }
+
+    int m_nRestarts = 0;
+    bool m_bDisplayVisibleAtRestart = false;
+    std::chrono::steady_clock::time_point m_lastRestart;
+
+private:
+    static LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_NCCREATE)
+            ::SetWindowLongPtrW(hWnd, GWLP_USERDATA,
+                                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+        auto* pThis = reinterpret_cast<FakeMainWindow*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+        if (message == WM_KB_RESTART && pThis != nullptr) {
+            ++pThis->m_nRestarts;
+            pThis->m_lastRestart = std::chrono::steady_clock::now();
+            pThis->m_bDisplayVisibleAtRestart =
+                pThis->m_phWndDisplay != nullptr && ::IsWindowVisible(*pThis->m_phWndDisplay) != FALSE;
+            return 0;
+        }
+        return ::DefWindowProcW(hWnd, message, wParam, lParam);
+    }
+
+    const HWND* m_phWndDisplay;
+    HWND m_hWnd = nullptr;
 };
 
 // This thread's single-threaded apartment for the length of a test.

@@ -28,13 +28,38 @@ std::vector<std::wstring> StringBlock(UINT nBlock, LANGID lang)
 
 TEST(FlightmodeResources, EveryLanguageHasTheFourStringsAndNoOther)
 {
-    struct Case { LANGID lang; const wchar_t* title; const wchar_t* ok; };
+    struct Case { LANGID lang; const wchar_t* title; const wchar_t* ok; const wchar_t* text1; const wchar_t* text2; };
     const Case cases[] = {
-        { 0x406, L"Flight Mode", L"OK" }, { 0x407, L"Flugprofil", L"OK" },
-        { 0x409, L"Flight Mode", L"OK" }, { 0x40B, L"Lentokonetila", L"OK" },
-        { 0x40C, L"Mode Avion", L"OK" },  { 0x410, L"Modalit\u00E0 Aereo", L"OK" },
-        { 0x414, L"Flymodus", L"OK" },    { 0x41D, L"Offline-l\u00E4ge", L"OK" },
-        { 0x809, L"Flight Mode", L"OK" }, { 0xC0A, L"Modo vuelo", L"Aceptar" },
+        { 0x406, L"Flight Mode", L"OK",
+          L"Du har startet din pc i Flight-tilstand.\nWifi, Bluetooth og 3G er alle slukket.",
+          L"Du kan deaktivere profilen Fly ved at lukke dette vindue, trykke p\u00E5 Fn + F10 og v\u00E6lge ikonet for profilen Fly." },
+        { 0x407, L"Flugprofil", L"OK",
+          L"Sie haben Ihren Computer im Flugprofil gestartet.\nWLAN, Bluetooth und 3G sind deaktiviert.",
+          L"Deaktivieren Sie das Flugprofil, indem Sie dieses Dialogfeld schlie\u00DFen und anschlie\u00DFend auf Fn+F10 dr\u00FCcken und das Symbol f\u00FCr das Flugprofil ausw\u00E4hlen." },
+        { 0x409, L"Flight Mode", L"OK",
+          L"You started your computer in Flight mode\nWifi, Bluetooth and 3G are all off.",
+          L"Turn off Flight mode by closing this window then pressing Fn+F10 and selecting the Flight mode icon." },
+        { 0x40B, L"Lentokonetila", L"OK",
+          L"Olet k\u00E4ynnist\u00E4nyt tietokoneen lentokonetilassa\nWifi-, Bluetooth- ja 3G-yhteydet eiv\u00E4t ole k\u00E4yt\u00F6ss\u00E4.",
+          L"Voit poistaa lentokonetilan k\u00E4yt\u00F6st\u00E4 sulkemalla t\u00E4m\u00E4n ikkunan ja painamalla sitten n\u00E4pp\u00E4inyhdistelm\u00E4\u00E4 Fn+F10 ja valitsemalla Lentokonetila-kuvakkeen." },
+        { 0x40C, L"Mode Avion", L"OK",
+          L"Votre ordinateur a \u00E9t\u00E9 d\u00E9marr\u00E9 en mode Avion.\nLes connexions WiFi, Bluetooth et 3G sont d\u00E9sactiv\u00E9es.",
+          L"Pour d\u00E9sactiver le mode Avion, refermez cette fen\u00EAtre, appuyez sur Fn+F10, puis s\u00E9lectionnez l'ic\u00F4ne du mode Avion." },
+        { 0x410, L"Modalit\u00E0 Aereo", L"OK",
+          L"Il computer \u00E8 stato avviato in modalit\u00E0 Aereo\nWifi, Bluetooth e 3G sono disattivati.",
+          L"Disattivare la modalit\u00E0 Aereo chiudendo questa finestra e quindi premendo Fn+F10 e selezionando l'icona della modalit\u00E0 Aereo." },
+        { 0x414, L"Flymodus", L"OK",
+          L"Du startet datamaskinen i Flymodus\nWifi, Bluetooth og 3G er sl\u00E5tt av.",
+          L"Sl\u00E5 av Flymodus ved \u00E5 trykke p\u00E5 Fn+F10 for \u00E5 lukke dette vinduet og velge ikonet for Flymodus." },
+        { 0x41D, L"Offline-l\u00E4ge", L"OK",
+          L"Du har startat datorn i offline-l\u00E4ge\nWifi, Bluetooth och 3G \u00E4r avst\u00E4ngt.",
+          L"St\u00E4ng av offline-l\u00E4get genom att st\u00E4nga det h\u00E4r f\u00F6nstret och sedan trycka p\u00E5 Fn+F10 och v\u00E4lja offline-ikonen." },
+        { 0x809, L"Flight Mode", L"OK",
+          L"You started your computer in Flight mode\nWifi, Bluetooth and 3G are all off.",
+          L"Turn off Flight mode by closing this window then pressing Fn+F10 and selecting the Flight mode icon." },
+        { 0xC0A, L"Modo vuelo", L"Aceptar",
+          L"Ha iniciado su ordenador en modo vuelo.\nWifi, Bluetooth y 3G est\u00E1n desactivados.",
+          L"Para desactivar el modo vuelo cierre esta ventana, pulse Fn+F10 y seleccione el icono de modo vuelo." },
     };
     const std::vector<std::wstring> english = StringBlock(IDS_FLIGHTMODE_TEXT1 / 16 + 1, kEnglishUS);
     for (const Case& c : cases) {
@@ -46,6 +71,8 @@ TEST(FlightmodeResources, EveryLanguageHasTheFourStringsAndNoOther)
         }
         EXPECT_EQ(block[IDS_FLIGHTMODE_TITLE % 16], c.title);
         EXPECT_EQ(block[IDS_FLIGHTMODE_OK % 16], c.ok);
+        EXPECT_EQ(block[IDS_FLIGHTMODE_TEXT1 % 16], c.text1) << "language 0x" << std::hex << c.lang;
+        EXPECT_EQ(block[IDS_FLIGHTMODE_TEXT2 % 16], c.text2) << "language 0x" << std::hex << c.lang;
         // The first text is two lines.
         const std::wstring& text1 = block[IDS_FLIGHTMODE_TEXT1 % 16];
         EXPECT_EQ(std::count(text1.begin(), text1.end(), L'\n'), 1) << "language 0x" << std::hex << c.lang;

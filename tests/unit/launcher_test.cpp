@@ -25,8 +25,10 @@ TEST(RegKey, QueryStringValueTakesOnlyWholeTextsThatFit)
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kScratch, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hScratch, nullptr), ERROR_SUCCESS);
     const std::wstring chars255(255, L'x');
     const std::wstring chars256(256, L'y');
-    const BYTE noNul[] = {'a', 0, 'b', 0};
-    const BYTE odd[] = {'a', 0, 'b', 0, 0};
+    // The registry counts a NUL that follows the counted bytes in, so what follows them here
+    // is a known character, never a NUL.
+    const BYTE noNul[] = {'a', 0, 'b', 0, 'c', 0};
+    const BYTE odd[] = {'a', 0, 'b', 0, 0, 'c'};
     const DWORD dword = 0x00410041;
     struct Case
     {
@@ -46,8 +48,8 @@ TEST(RegKey, QueryStringValueTakesOnlyWholeTextsThatFit)
         {"256 characters", REG_SZ, chars256.c_str(), 514, ERROR_MORE_DATA, nullptr},
         {"REG_DWORD", REG_DWORD, &dword, 4, ERROR_INVALID_DATA, nullptr},
         {"REG_BINARY", REG_BINARY, L"ab", 6, ERROR_INVALID_DATA, nullptr},
-        {"no NUL at the end", REG_SZ, noNul, sizeof noNul, ERROR_INVALID_DATA, nullptr},
-        {"half a character", REG_SZ, odd, sizeof odd, ERROR_INVALID_DATA, nullptr},
+        {"no NUL at the end", REG_SZ, noNul, 4, ERROR_INVALID_DATA, nullptr},
+        {"half a character", REG_SZ, odd, 5, ERROR_INVALID_DATA, nullptr},
     };
     CRegKey key;
     ASSERT_EQ(key.Open(HKEY_CURRENT_USER, kScratch, KEY_READ), ERROR_SUCCESS);

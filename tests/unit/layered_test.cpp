@@ -4,6 +4,7 @@
 #include "WindowTest.h"
 #include "resource.h"
 
+using displays_test::FakeMainWindow;
 using displays_test::IsPicture;
 
 namespace {
@@ -20,57 +21,11 @@ public:
         RestartAutoHideTimer();
         ShowWindow(SW_SHOW);
     }
-    void Hide()
-    {
-        KillTimer(AUTOHIDE_TIMER_ID);
-        ShowWindow(SW_HIDE);
-    }
     UINT m_nPeriod = 2000;
 
 protected:
     LPCWSTR GetWindowTitle() const override { return L"Layered_test_window"; }
     UINT GetAutoHidePeriod() const override { return m_nPeriod; }
-};
-
-// A window titled as the main window, recording each WM_KB_RESTART and whether the display
-// was still visible when it came.
-class FakeMainWindow
-{
-public:
-    explicit FakeMainWindow(HWND* phWndDisplay) : m_phWndDisplay(phWndDisplay)
-    {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = &WndProc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"LayeredTestMain";
-        ::RegisterClassW(&wc);
-        m_hWnd = ::CreateWindowExW(0, wc.lpszClassName, L"Bixo_Main_window", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                   wc.hInstance, this);
-    }
-    ~FakeMainWindow() { ::DestroyWindow(m_hWnd); }
-
-    int m_nRestarts = 0;
-    bool m_bDisplayVisibleAtRestart = false;
-    std::chrono::steady_clock::time_point m_lastRestart;
-
-private:
-    static LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == WM_NCCREATE)
-            ::SetWindowLongPtrW(hWnd, GWLP_USERDATA,
-                                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-        auto* pThis = reinterpret_cast<FakeMainWindow*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-        if (message == WM_KB_RESTART && pThis != nullptr) {
-            ++pThis->m_nRestarts;
-            pThis->m_lastRestart = std::chrono::steady_clock::now();
-            pThis->m_bDisplayVisibleAtRestart = ::IsWindowVisible(*pThis->m_phWndDisplay) != FALSE;
-            return 0;
-        }
-        return ::DefWindowProcW(hWnd, message, wParam, lParam);
-    }
-
-    HWND* m_phWndDisplay;
-    HWND m_hWnd = nullptr;
 };
 
 RECT WindowRect(HWND hWnd)
@@ -199,17 +154,18 @@ TEST_F(LayeredTest, ARunOfShowsHidesOnePeriodAfterTheLast)
     EXPECT_LT(firedAfter, unit::Ms(2600));
 }
 
-TEST_F(LayeredTest, OtherTimersAndHidesByTheOwnerSendNothing)
+// Hides by the owner are each display's own show operation with show code 0: see the volume
+// and brightness tests.
+TEST_F(LayeredTest, OtherTimersSendNothingAndLeaveTheAutoHideRunning)
 {
     FakeMainWindow mainWindow(&m_hWndDisplay);
     m_display.m_nPeriod = 300;
     m_display.Show();
     m_display.SendMessage(WM_TIMER, 7, 0);
     EXPECT_TRUE(m_display.IsWindowVisible());
-    m_display.Hide();
-    unit::Pump(unit::Ms(800));
     EXPECT_EQ(mainWindow.m_nRestarts, 0);
-    EXPECT_FALSE(m_display.IsWindowVisible());
+    ASSERT_TRUE(unit::PumpUntil([&] { return !m_display.IsWindowVisible(); }, unit::Ms(3000)));
+    EXPECT_EQ(mainWindow.m_nRestarts, 1);
 }
 
 TEST_F(LayeredTest, WithoutAMainWindowTheAutoHideStillHides)

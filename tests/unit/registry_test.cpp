@@ -78,10 +78,14 @@ TEST_F(RegistryTest, FailedOpenRecordsAndALaterSuccessfulOpenLeavesTheRecord)
     EXPECT_TRUE(reg.ValueExists(L"v"));   // the open key is the one worked on
     reg.Close();
 
-    // The second form takes its access mask: a read-only key refuses a write.
+    // The second form takes its access mask: a read-only key refuses a write, which records
+    // all the same.
     ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, Path(L"present").c_str(), KEY_READ));
     EXPECT_FALSE(reg.WriteDword(L"w", 2));
-    EXPECT_EQ(reg.m_lLastError, ERROR_ACCESS_DENIED);
+    ExpectRecorded(reg, ERROR_ACCESS_DENIED, REG_DWORD, 4);
+    EXPECT_FALSE(reg.WriteString(L"s", L"abc"));
+    ExpectRecorded(reg, ERROR_ACCESS_DENIED, REG_SZ, 8);
+    EXPECT_FALSE(reg.ValueExists(L"w") || reg.ValueExists(L"s"));
 }
 
 TEST_F(RegistryTest, OpenPathRemembersThePathAndAlwaysRecords)
@@ -175,7 +179,8 @@ TEST_F(RegistryTest, EnumKeyTakesNamesOfUpTo99Characters)
 TEST_F(RegistryTest, DeleteSubKeyDeletesOnlyALeafAndAlwaysRecords)
 {
     MakeKey(L"inner\\leaf");
-    CRegistry reg(HKEY_CURRENT_USER);
+    // Built on another root: the delete works on the root it is given, not on the key held.
+    CRegistry reg(HKEY_LOCAL_MACHINE);
     EXPECT_FALSE(reg.DeleteSubKey(HKEY_CURRENT_USER, Path(L"inner").c_str()));
     EXPECT_NE(reg.m_lLastError, ERROR_SUCCESS);
     ExpectRecorded(reg, reg.m_lLastError, 0, 0);

@@ -181,11 +181,21 @@ TEST_F(VolumeTest, HidingWhileHiddenTouchesNothing)
     EXPECT_EQ(Notebook::Calls().size(), before);
     EXPECT_EQ(m_volume.m_pBackground, nullptr);
 
+    // Hidden by its owner: the timer is killed and the main window hears nothing; hidden by
+    // its own timer, it is told before the display hides.
+    HWND hWndVolume = m_volume.m_hWnd;
+    displays_test::FakeMainWindow mainWindow(&hWndVolume);
     m_volume.ShowVolumeUI(5, TRUE);
     m_volume.ShowVolumeUI(0, FALSE);
     EXPECT_FALSE(m_volume.IsWindowVisible());
     unit::Pump(unit::Ms(2300));
-    EXPECT_EQ(m_trace.Count("\n\n\t\tOnKBRestartNotify - Restart\n"), 0u);
+    EXPECT_EQ(mainWindow.m_nRestarts, 0);
+    EXPECT_FALSE(m_volume.IsWindowVisible());
+
+    m_volume.ShowVolumeUI(5, TRUE);
+    ASSERT_TRUE(unit::PumpUntil([&] { return !m_volume.IsWindowVisible(); }, unit::Ms(4000)));
+    EXPECT_EQ(mainWindow.m_nRestarts, 1);
+    EXPECT_TRUE(mainWindow.m_bDisplayVisibleAtRestart);
 }
 
 } // namespace

@@ -169,20 +169,28 @@ TEST_F(BackdropTest, AutoHideAfterTheLastActivityTellsTheMainWindowFirst)
     EXPECT_TRUE(::IsWindowVisible(Panel()));
     EXPECT_TRUE(::IsWindowVisible(m_backdrop->m_dlgControl.m_btnWIFI.m_hWnd));
 
-    PumpUntilMs(t0, 1000);
-    m_backdrop->Navigate(NAV_KEY_RIGHT);                                                  // due at 4000
+    // Each restart comes 2000 ms into a 3000 ms period: one that failed to restart would let
+    // the panel hide 1000 ms later, before the next event; the last event, which must not
+    // restart, would otherwise move the expiry 2000 ms on.
     PumpUntilMs(t0, 2000);
-    ::SendMessageW(m_backdrop->m_hWnd, WM_IMAGEBUTTON_HOVER_BACK, 99, SWITCH_BT);        // not a hover code
-    PumpUntilMs(t0, 2500);
-    ::SendMessageW(m_backdrop->m_hWnd, WM_IMAGEBUTTON_HOVER_BACK, IMAGEBUTTON_HOVER_CODE, 77);   // due at 5500
-    PumpUntilMs(t0, 3500);
-    ::SendMessageW(m_backdrop->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(30, 30));               // due at 6500
+    m_backdrop->Navigate(NAV_KEY_RIGHT);
+    const Clock::time_point navigated = Clock::now();
+    PumpUntilMs(navigated, 2000);
+    ::SendMessageW(m_backdrop->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(30, 30));
+    const Clock::time_point moved = Clock::now();
+    PumpUntilMs(moved, 2000);
+    ::SendMessageW(m_backdrop->m_hWnd, WM_IMAGEBUTTON_HOVER_BACK, IMAGEBUTTON_HOVER_CODE, 77);   // any button id
+    const Clock::time_point hovered = Clock::now();
+    PumpUntilMs(hovered, 2000);
+    ::SendMessageW(m_backdrop->m_hWnd, WM_IMAGEBUTTON_HOVER_BACK, 99, SWITCH_BT);             // not a hover code
     EXPECT_EQ(m_backdrop->m_dlgControl.m_CurrentFocusID, SWITCH_WIFI);
 
     ASSERT_TRUE(unit::PumpUntil([] { return !g_restarts.empty(); }, unit::Ms(5000)));
-    const long long at = MsSince(t0, g_restarts[0].when);
-    EXPECT_GE(at, 6450);
-    EXPECT_LE(at, 6700);
+    EXPECT_GE(MsSince(navigated, g_restarts[0].when), 2950) << "the key did not restart the period";
+    EXPECT_GE(MsSince(moved, g_restarts[0].when), 2950) << "the mouse move did not restart the period";
+    const long long at = MsSince(hovered, g_restarts[0].when);
+    EXPECT_GE(at, 2950) << "the hover code 100 did not restart the period";
+    EXPECT_LE(at, 3200) << "another hover code restarted the period";
     EXPECT_TRUE(g_restarts[0].backdropVisible) << "the main window is told before anything hides";
     EXPECT_TRUE(g_restarts[0].panelVisible);
     EXPECT_FALSE(AnyVisible());
