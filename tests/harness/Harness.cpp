@@ -453,8 +453,13 @@ bool LaunchUnix(const std::string& script)
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    // For a Unix program Wine hands back no process handle and leaves stale stack contents in
+    // the thread field; closing that value closed an unrelated handle of this process (once the
+    // thread's desktop, after which no window could be created).
+    if (pi.hProcess != nullptr) {
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
     return true;
 }
 
