@@ -248,6 +248,18 @@ TEST_F(WirelessTest, ArrowsAndEnterFromTheKeyboardMoveTheFocusAndToggleOneRadio)
     EXPECT_EQ(Notebook::Calls("SetNameSpace"),
               (std::vector<std::string>{ "SetNameSpace(187,0x83)", "SetNameSpace(187,0xC3)" }));
     EXPECT_TRUE(Shown()) << "the keys keep the panel open";
+
+    // Fn+F10 leaves the keyboard focus on the backdrop, whose dialog manager turns Enter into
+    // OK and Esc into Cancel: neither may close the backdrop alone and leave the panel standing.
+    // The keys go to the backdrop itself, as they would with the focus on it; the hook sees none.
+    for (WPARAM vk : { VK_RETURN, VK_ESCAPE }) {
+        const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC));
+        PostMessageW(m_hWndBack, WM_KEYDOWN, vk, 1 | (scan << 16));
+        PostMessageW(m_hWndBack, WM_KEYUP, vk, 1 | (scan << 16) | (LPARAM(3) << 30));
+        m_bixo.Sync();
+        EXPECT_TRUE(Shown()) << (vk == VK_RETURN ? "Enter" : "Esc") << " on the backdrop";
+    }
+    EXPECT_EQ(Notebook::Calls("SetNameSpace").size(), 2u);
 }
 
 TEST_F(WirelessTest, ClickOnFlightModeTurnsItOnAndTheRadiosShowDisabledAndOff)
