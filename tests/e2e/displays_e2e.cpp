@@ -371,22 +371,41 @@ TEST_F(DisplaysTest, HidesTwoSecondsAfterTheLastOfARunAndHandsTheHookBack)
 {
     FocusWindow focus;
     Notebook::SetVolume(24);
-    m_trace.Clear();
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0)
-            Pump(700ms);
-        Key(0x01, 0x6E);
-        Key(0x81, 0x6E);
+    using Clock = std::chrono::steady_clock;
+    // The brightness key's release has no row and would arm the hook watchdog, which the end
+    // of the test must find unarmed: only the volume key is released.
+    struct Case { const char* what; LPARAM scan; bool release; HWND hWnd; };
+    const Case cases[] = { { "volume display", 0x6E, true, m_hWndVolume },
+                           { "brightness display", 0x6F, false, m_hWndBrightness } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_trace.Clear();
+        Clock::time_point lastPress, lastPressHandled;
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                Pump(700ms);
+            lastPress = Clock::now();
+            Key(0x01, c.scan);
+            lastPressHandled = Clock::now();
+            if (c.release)
+                Key(0x81, c.scan);
+        }
+        Pump(1600ms);
+        EXPECT_TRUE(IsWindowVisible(c.hWnd)) << "the display hides no sooner than 2000 ms after the last press";
+        EXPECT_EQ(m_trace.Count(kRestartLine), 0u);
+        // The display tells the main window before it hides, so the line dates the expiry even
+        // when Wine is slow to unmap the window.
+        ASSERT_TRUE(m_trace.WaitForLine(kRestartLine, 3000ms));
+        const auto expired = Clock::now();
+        EXPECT_GE(expired - lastPress, 1980ms);
+        EXPECT_LE(expired - lastPressHandled, 2400ms) << "the level displays hide 2000 ms after the last press";
+        // Without a window manager Wine may take up to 2 s more to unmap the window.
+        ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(c.hWnd); }, 5000ms));
+        Pump(300ms);
+        EXPECT_EQ(m_trace.Count(kRestartLine), 1u);
     }
     EXPECT_EQ(Notebook::Calls("SetVolumnVista"),
               (std::vector<std::string>{ "SetVolumnVista(32)", "SetVolumnVista(40)", "SetVolumnVista(48)" }));
-    Pump(1600ms);
-    EXPECT_TRUE(IsWindowVisible(m_hWndVolume)) << "the display hides no sooner than 2000 ms after the last press";
-    EXPECT_EQ(m_trace.Count(kRestartLine), 0u);
-    // Without a window manager Wine may take up to 2 s more to unmap the window.
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(m_hWndVolume); }, 5000ms));
-    Pump(300ms);
-    EXPECT_EQ(m_trace.Count(kRestartLine), 1u);
 
     // The hook is back: a real key without a row of its own reaches the main window, which
     // answers it by arming its hook watchdog; nothing else arms it.

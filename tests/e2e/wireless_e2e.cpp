@@ -311,14 +311,17 @@ TEST_F(WirelessTest, EscHidesAtOnceAndOnlyTheTimerTellsTheMainWindow)
     Pump(3500ms);
     EXPECT_EQ(m_trace.Count(kRestartLine), 0u) << "hiding on Esc sends no WM_KB_RESTART";
 
-    // Left alone, the panel hides 3 s after it was shown, telling the main window first.
-    OpenPanel();
-    const auto shownAt = std::chrono::steady_clock::now();
+    // Left alone, the panel hides 3 s after it was shown, telling the main window first; the
+    // line dates the expiry, whatever time Wine takes to unmap the windows after it.
     m_trace.Clear();
+    const auto pressed = std::chrono::steady_clock::now();
+    PressFn10();
+    const auto handled = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] { return Shown(); }, 3000ms));
     ASSERT_TRUE(m_trace.WaitForLine(kRestartLine, 5000ms));
-    const auto ms = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - shownAt).count();
-    EXPECT_GE(ms, 2500);   // shown up to the 200 ms of OpenPanel's first paint before shownAt
-    EXPECT_LE(ms, 3800);
+    const auto expired = std::chrono::steady_clock::now();
+    EXPECT_GE(expired - pressed, 2980ms);
+    EXPECT_LE(expired - handled, 3400ms) << "the backdrop hides after 3000 ms";
     EXPECT_TRUE(WaitFor([&] { return Hidden(); }, kHideTimeout));
 }
 
