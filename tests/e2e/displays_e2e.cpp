@@ -314,12 +314,14 @@ protected:
 TEST_F(DisplaysTest, VolumeUpFrom45Writes56AndShowsUpPicture285)
 {
     Notebook::SetVolume(45);
+    Key(0x01, 0x6F);   // the brightness display first: the volume key takes the screen from it
+    ASSERT_TRUE(IsWindowVisible(m_hWndBrightness));
     Key(0x01, 0x6E);
     EXPECT_EQ(Notebook::Calls("SetVolumnVista"), std::vector<std::string>{ "SetVolumnVista(56)" });
     EXPECT_EQ(Notebook::Volume(), 56);
     EXPECT_TRUE(m_trace.WaitForLine("StartThreadSound()\n")) << "the first press after the start clicks";
-    ExpectShown(m_hWndVolume, IDR_PNG_VOLUME_UP_7, 7);
     EXPECT_FALSE(IsWindowVisible(m_hWndBrightness));
+    ExpectShown(m_hWndVolume, IDR_PNG_VOLUME_UP_7, 7);
 }
 
 TEST_F(DisplaysTest, VolumeDownFrom45Writes40AndShowsDownPicture270)
@@ -351,10 +353,12 @@ TEST_F(DisplaysTest, BrightnessKeysShowTheReportedLevelFromEachSet)
 {
     // Thresholds 8, 16, 25, 33, 41, 50, ...: 50 is level 5.
     FakeBrightnessProvider::SetBrightness(50);
+    Key(0x01, 0x6E);   // the volume display first: the brightness key takes the screen from it
+    ASSERT_TRUE(IsWindowVisible(m_hWndVolume));
     Key(0x01, 0x6F);
     EXPECT_TRUE(m_trace.WaitForLine("WMI_GetBrightnessVista BrightnessNumber: 50\tBrightnessLevel: 5\n"));
-    ExpectShown(m_hWndBrightness, IDR_PNG_BRIGHTNESS_DOWN_5, 6);
     EXPECT_FALSE(IsWindowVisible(m_hWndVolume));
+    ExpectShown(m_hWndBrightness, IDR_PNG_BRIGHTNESS_DOWN_5, 6);
 
     FakeBrightnessProvider::SetBrightness(100);
     Key(0x01, 0x59);
@@ -365,6 +369,40 @@ TEST_F(DisplaysTest, BrightnessKeysShowTheReportedLevelFromEachSet)
     Key(0x01, 0x6E);
     EXPECT_FALSE(IsWindowVisible(m_hWndBrightness));
     EXPECT_TRUE(IsWindowVisible(m_hWndVolume));
+}
+
+TEST_F(DisplaysTest, EachKeyHidesTheWindowsItTakesTheScreenFrom)
+{
+    // Fn+F4 to Fn+F8 hide the wireless panel, Fn+F7 and Fn+F8 the volume display, Fn+F4 to
+    // Fn+F6 the brightness display, and Fn+F10 both level displays. A row mostly finds its
+    // window left showing by the row before (every hide waits for Wine without a window
+    // manager); otherwise it shows it with that window's own key.
+    const HWND hWndBack = FindWindowOf(m_bixo.Pid(), L"Transparent_back_window");
+    const HWND hWndPanel = FindWindowOf(m_bixo.Pid(), L"Transparent_control_window");
+    ASSERT_NE(hWndBack, nullptr);
+    ASSERT_NE(hWndPanel, nullptr);
+    struct FnKey { const char* name; WPARAM flags; LPARAM scan; };
+    const FnKey fn4 = { "Fn+F4", 0x81, 0x62 }, fn5 = { "Fn+F5", 0x01, 0x64 }, fn6 = { "Fn+F6", 0x01, 0x6E },
+                fn7 = { "Fn+F7", 0x01, 0x6F }, fn8 = { "Fn+F8", 0x01, 0x59 }, fn10 = { "Fn+F10", 0x01, 0x16 };
+    struct Window { const char* name; FnKey shownBy; std::vector<HWND> hWnds; };
+    const Window volume = { "volume display", fn6, { m_hWndVolume } };
+    const Window brightness = { "brightness display", fn7, { m_hWndBrightness } };
+    const Window panel = { "wireless panel", fn10, { hWndBack, hWndPanel } };
+    struct Row { const Window& shown; FnKey key; };
+    const Row rows[] = {
+        { panel, fn4 }, { volume, fn7 }, { brightness, fn10 }, { panel, fn5 }, { volume, fn8 }, { brightness, fn4 },
+        { volume, fn10 }, { panel, fn7 }, { brightness, fn5 }, { panel, fn6 }, { panel, fn8 }, { brightness, fn6 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.key.name) + " on the " + row.shown.name);
+        if (!IsWindowVisible(row.shown.hWnds[0]))
+            Key(row.shown.shownBy.flags, row.shown.shownBy.scan);
+        for (HWND hWnd : row.shown.hWnds)
+            ASSERT_TRUE(IsWindowVisible(hWnd));
+        Key(row.key.flags, row.key.scan);
+        for (HWND hWnd : row.shown.hWnds)
+            EXPECT_FALSE(IsWindowVisible(hWnd));
+    }
 }
 
 TEST_F(DisplaysTest, HidesTwoSecondsAfterTheLastOfARunAndHandsTheHookBack)
