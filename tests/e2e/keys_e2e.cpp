@@ -201,6 +201,37 @@ TEST_F(KeysTest, WatchdogReinstallsTheHookTenSecondsAfterAnUnmatchedEvent)
     ASSERT_TRUE(m_trace.WaitForLine(restart, 16000ms));
     EXPECT_GT(std::chrono::steady_clock::now() - t0, 12000ms);
     EXPECT_EQ(m_trace.Count(restart), 1u);
+
+    // An expiry while a display or the panel shows leaves the hook alone: the window's own
+    // hide hands it back. Each window is kept showing past the expiry by keys of rows, which
+    // leave the watchdog running.
+    const std::string kbRestart = "\n\n\t\tOnKBRestartNotify - Restart\n";
+    struct Shown { const char* what; const wchar_t* title; LPARAM showScan; LPARAM keepScan; };
+    const Shown windows[] = {
+        { "volume display", L"Volume_control_window", 0x6E, 0x6E },
+        { "brightness display", L"Brightness_control_window", 0x6F, 0x6F },
+        { "wireless panel", L"Transparent_back_window", 0x16, 0x4B },   // kept open by the Left arrow
+    };
+    for (const Shown& w : windows) {
+        SCOPED_TRACE(w.what);
+        const HWND hWnd = FindWindowOf(m_bixo.Pid(), w.title);
+        m_bixo.Key(0x01, w.showScan);
+        m_bixo.Sync();
+        ASSERT_TRUE(IsWindowVisible(hWnd));
+        Pump(200ms);   // the panel's synthetic 0xD8 press comes back through the hook first
+        m_trace.Clear();
+        t0 = std::chrono::steady_clock::now();
+        m_bixo.Key(0x00, 0x1E);
+        while (std::chrono::steady_clock::now() - t0 < 11000ms) {
+            Pump(1500ms);
+            m_bixo.Key(0x01, w.keepScan);
+            m_bixo.Sync();
+            ASSERT_TRUE(IsWindowVisible(hWnd));
+        }
+        EXPECT_EQ(m_trace.Count(restart), 0u) << "the watchdog re-installed the hook under a showing window";
+        EXPECT_TRUE(m_trace.WaitForLine(kbRestart, 4000ms));
+        ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(hWnd); }, 5000ms));
+    }
 }
 
 TEST_F(KeysTest, CloseRequestRemovesTheHookAndSwitchesOffButTheProgramStays)
