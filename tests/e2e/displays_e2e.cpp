@@ -314,12 +314,14 @@ protected:
 TEST_F(DisplaysTest, VolumeUpFrom45Writes56AndShowsUpPicture285)
 {
     Notebook::SetVolume(45);
+    Key(0x01, 0x6F);   // the brightness display first: the volume key takes the screen from it
+    ASSERT_TRUE(IsWindowVisible(m_hWndBrightness));
     Key(0x01, 0x6E);
     EXPECT_EQ(Notebook::Calls("SetVolumnVista"), std::vector<std::string>{ "SetVolumnVista(56)" });
     EXPECT_EQ(Notebook::Volume(), 56);
     EXPECT_TRUE(m_trace.WaitForLine("StartThreadSound()\n")) << "the first press after the start clicks";
-    ExpectShown(m_hWndVolume, IDR_PNG_VOLUME_UP_7, 7);
     EXPECT_FALSE(IsWindowVisible(m_hWndBrightness));
+    ExpectShown(m_hWndVolume, IDR_PNG_VOLUME_UP_7, 7);
 }
 
 TEST_F(DisplaysTest, VolumeDownFrom45Writes40AndShowsDownPicture270)
@@ -351,10 +353,12 @@ TEST_F(DisplaysTest, BrightnessKeysShowTheReportedLevelFromEachSet)
 {
     // Thresholds 8, 16, 25, 33, 41, 50, ...: 50 is level 5.
     FakeBrightnessProvider::SetBrightness(50);
+    Key(0x01, 0x6E);   // the volume display first: the brightness key takes the screen from it
+    ASSERT_TRUE(IsWindowVisible(m_hWndVolume));
     Key(0x01, 0x6F);
     EXPECT_TRUE(m_trace.WaitForLine("WMI_GetBrightnessVista BrightnessNumber: 50\tBrightnessLevel: 5\n"));
-    ExpectShown(m_hWndBrightness, IDR_PNG_BRIGHTNESS_DOWN_5, 6);
     EXPECT_FALSE(IsWindowVisible(m_hWndVolume));
+    ExpectShown(m_hWndBrightness, IDR_PNG_BRIGHTNESS_DOWN_5, 6);
 
     FakeBrightnessProvider::SetBrightness(100);
     Key(0x01, 0x59);
@@ -367,26 +371,79 @@ TEST_F(DisplaysTest, BrightnessKeysShowTheReportedLevelFromEachSet)
     EXPECT_TRUE(IsWindowVisible(m_hWndVolume));
 }
 
+TEST_F(DisplaysTest, EachKeyHidesTheWindowsItTakesTheScreenFrom)
+{
+    // Fn+F4 to Fn+F8 hide the wireless panel, Fn+F7 and Fn+F8 the volume display, Fn+F4 to
+    // Fn+F6 the brightness display, and Fn+F10 both level displays. A row mostly finds its
+    // window left showing by the row before (every hide waits for Wine without a window
+    // manager); otherwise it shows it with that window's own key.
+    const HWND hWndBack = FindWindowOf(m_bixo.Pid(), L"Transparent_back_window");
+    const HWND hWndPanel = FindWindowOf(m_bixo.Pid(), L"Transparent_control_window");
+    ASSERT_NE(hWndBack, nullptr);
+    ASSERT_NE(hWndPanel, nullptr);
+    struct FnKey { const char* name; WPARAM flags; LPARAM scan; };
+    const FnKey fn4 = { "Fn+F4", 0x81, 0x62 }, fn5 = { "Fn+F5", 0x01, 0x64 }, fn6 = { "Fn+F6", 0x01, 0x6E },
+                fn7 = { "Fn+F7", 0x01, 0x6F }, fn8 = { "Fn+F8", 0x01, 0x59 }, fn10 = { "Fn+F10", 0x01, 0x16 };
+    struct Window { const char* name; FnKey shownBy; std::vector<HWND> hWnds; };
+    const Window volume = { "volume display", fn6, { m_hWndVolume } };
+    const Window brightness = { "brightness display", fn7, { m_hWndBrightness } };
+    const Window panel = { "wireless panel", fn10, { hWndBack, hWndPanel } };
+    struct Row { const Window& shown; FnKey key; };
+    const Row rows[] = {
+        { panel, fn4 }, { volume, fn7 }, { brightness, fn10 }, { panel, fn5 }, { volume, fn8 }, { brightness, fn4 },
+        { volume, fn10 }, { panel, fn7 }, { brightness, fn5 }, { panel, fn6 }, { panel, fn8 }, { brightness, fn6 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.key.name) + " on the " + row.shown.name);
+        if (!IsWindowVisible(row.shown.hWnds[0]))
+            Key(row.shown.shownBy.flags, row.shown.shownBy.scan);
+        for (HWND hWnd : row.shown.hWnds)
+            ASSERT_TRUE(IsWindowVisible(hWnd));
+        Key(row.key.flags, row.key.scan);
+        for (HWND hWnd : row.shown.hWnds)
+            EXPECT_FALSE(IsWindowVisible(hWnd));
+    }
+}
+
 TEST_F(DisplaysTest, HidesTwoSecondsAfterTheLastOfARunAndHandsTheHookBack)
 {
     FocusWindow focus;
     Notebook::SetVolume(24);
-    m_trace.Clear();
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0)
-            Pump(700ms);
-        Key(0x01, 0x6E);
-        Key(0x81, 0x6E);
+    using Clock = std::chrono::steady_clock;
+    // The brightness key's release has no row and would arm the hook watchdog, which the end
+    // of the test must find unarmed: only the volume key is released.
+    struct Case { const char* what; LPARAM scan; bool release; HWND hWnd; };
+    const Case cases[] = { { "volume display", 0x6E, true, m_hWndVolume },
+                           { "brightness display", 0x6F, false, m_hWndBrightness } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_trace.Clear();
+        Clock::time_point lastPress, lastPressHandled;
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                Pump(700ms);
+            lastPress = Clock::now();
+            Key(0x01, c.scan);
+            lastPressHandled = Clock::now();
+            if (c.release)
+                Key(0x81, c.scan);
+        }
+        Pump(1600ms);
+        EXPECT_TRUE(IsWindowVisible(c.hWnd)) << "the display hides no sooner than 2000 ms after the last press";
+        EXPECT_EQ(m_trace.Count(kRestartLine), 0u);
+        // The display tells the main window before it hides, so the line dates the expiry even
+        // when Wine is slow to unmap the window.
+        ASSERT_TRUE(m_trace.WaitForLine(kRestartLine, 3000ms));
+        const auto expired = Clock::now();
+        EXPECT_GE(expired - lastPress, 1980ms);
+        EXPECT_LE(expired - lastPressHandled, 2400ms) << "the level displays hide 2000 ms after the last press";
+        // Without a window manager Wine may take up to 2 s more to unmap the window.
+        ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(c.hWnd); }, 5000ms));
+        Pump(300ms);
+        EXPECT_EQ(m_trace.Count(kRestartLine), 1u);
     }
     EXPECT_EQ(Notebook::Calls("SetVolumnVista"),
               (std::vector<std::string>{ "SetVolumnVista(32)", "SetVolumnVista(40)", "SetVolumnVista(48)" }));
-    Pump(1600ms);
-    EXPECT_TRUE(IsWindowVisible(m_hWndVolume)) << "the display hides no sooner than 2000 ms after the last press";
-    EXPECT_EQ(m_trace.Count(kRestartLine), 0u);
-    // Without a window manager Wine may take up to 2 s more to unmap the window.
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(m_hWndVolume); }, 5000ms));
-    Pump(300ms);
-    EXPECT_EQ(m_trace.Count(kRestartLine), 1u);
 
     // The hook is back: a real key without a row of its own reaches the main window, which
     // answers it by arming its hook watchdog; nothing else arms it.

@@ -1,7 +1,8 @@
 // Faults of the program's surroundings and what each one leads to: the level library missing,
 // no WMI brightness provider, no audio endpoint, a click that cannot play, a keyboard hook
-// that cannot be installed and a display mode that cannot be read. Each gives its own
-// outcome and nothing more: no message box, no crash, no thread left behind.
+// that cannot be installed or is lost at a re-installation, session notifications that
+// cannot be registered and a display mode that cannot be read. Each gives its own outcome and
+// nothing more: no message box, no crash, no thread left behind.
 // The hotkey-driver and policy libraries missing are the start-up test's; a brightness query
 // that fails once connected is the brightness unit test's (the fake provider of the
 // end-to-end tests answers every query).
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <mmdeviceapi.h>
 #include <wbemidl.h>
+#include <wtsapi32.h>
 #include <mmsystem.h>
 #include <atomic>
 #include <map>
@@ -78,13 +80,23 @@ class ProgramWithFailingCalls
 public:
     struct Failure
     {
-        const char* function;      // an export of user32.dll
+        const char* function;
         ULONG_PTR result;
         ULONG_PTR onlyForFirstArgument = ~ULONG_PTR(0);   // ~0: every call fails
-        std::atomic<int> hits{0};
+        int passFirst = 0;                                 // calls that go through before the failures begin
+        const wchar_t* module = L"user32.dll";            // the library that exports the function
+        std::atomic<int> hits{0};                          // calls made to fail
+        std::atomic<ULONG_PTR> firstArgument{0}, secondArgument{0};   // of the last call made to fail
+        int passed = 0;
     };
 
-    explicit ProgramWithFailingCalls(std::vector<Failure*> failures) : m_failures(std::move(failures)) {}
+    explicit ProgramWithFailingCalls(std::vector<Failure*> failures) : m_failures(std::move(failures))
+    {
+        // The platform's libraries lie at the same address in every process of the session, so
+        // a library mapped in the program at the address it has here is that library.
+        for (Failure* failure : m_failures)
+            m_libraries.push_back(LoadLibraryW(failure->module));
+    }
     ~ProgramWithFailingCalls()
     {
         if (m_thread.joinable()) {
@@ -94,6 +106,9 @@ public:
                 TerminateProcess(m_hProcess, 1);
             m_thread.join();
         }
+        for (HMODULE hModule : m_libraries)
+            if (hModule != nullptr)
+                FreeLibrary(hModule);
     }
 
     bool Start()
@@ -162,7 +177,6 @@ private:
         m_pid = pi.dwProcessId;
         m_threads[pi.dwThreadId] = pi.hThread;
         m_started = 1;
-        HMODULE hUser32 = GetModuleHandleW(L"user32.dll");
         for (;;) {
             DEBUG_EVENT ev = {};
             if (!WaitForDebugEvent(&ev, 500)) {
@@ -185,9 +199,9 @@ private:
             case LOAD_DLL_DEBUG_EVENT:
                 if (ev.u.LoadDll.hFile != nullptr)
                     CloseHandle(ev.u.LoadDll.hFile);
-                // The platform's libraries lie at the same address in every process of the session.
-                if (ev.u.LoadDll.lpBaseOfDll == hUser32)
-                    SetBreakpoints(hUser32);
+                // Each mapping of a library, however the program loads it: one that is freed
+                // and loaded again gets its breakpoints again.
+                SetBreakpoints(static_cast<HMODULE>(ev.u.LoadDll.lpBaseOfDll));
                 break;
             case OUTPUT_DEBUG_STRING_EVENT:
                 ReadTraceLine(ev.u.DebugString);
@@ -208,10 +222,13 @@ private:
         CloseHandle(pi.hThread);
     }
 
-    void SetBreakpoints(HMODULE hUser32)
+    void SetBreakpoints(HMODULE hModule)
     {
-        for (Failure* failure : m_failures) {
-            auto* address = reinterpret_cast<BYTE*>(reinterpret_cast<void*>(GetProcAddress(hUser32, failure->function)));
+        for (size_t i = 0; i < m_failures.size(); ++i) {
+            Failure* failure = m_failures[i];
+            if (m_libraries[i] != hModule)
+                continue;
+            auto* address = reinterpret_cast<BYTE*>(reinterpret_cast<void*>(GetProcAddress(hModule, failure->function)));
             BYTE theirs[16] = {};
             SIZE_T n = 0;
             if (address == nullptr || !ReadProcessMemory(m_hProcess, address, theirs, sizeof(theirs), &n) ||
@@ -247,7 +264,8 @@ private:
         ctx.ContextFlags = CONTEXT_FULL;
         GetThreadContext(thread->second, &ctx);
         Failure* failure = bp->second.failure;
-        if (failure->onlyForFirstArgument == ~ULONG_PTR(0) || ctx.Rcx == failure->onlyForFirstArgument) {
+        const bool matches = failure->onlyForFirstArgument == ~ULONG_PTR(0) || ctx.Rcx == failure->onlyForFirstArgument;
+        if (matches && failure->passed >= failure->passFirst) {
             // Return at once: the return address is on top of the stack.
             ULONG_PTR returnAddress = 0;
             SIZE_T n = 0;
@@ -255,9 +273,13 @@ private:
             ctx.Rip = returnAddress;
             ctx.Rsp += sizeof(ULONG_PTR);
             ctx.Rax = failure->result;
+            failure->firstArgument = ctx.Rcx;
+            failure->secondArgument = ctx.Rdx;
             ++failure->hits;
         } else {
-            // Another caller: run the original instruction once, then re-arm.
+            if (matches)
+                ++failure->passed;
+            // Another caller, or a call that goes through: run the original instruction once, then re-arm.
             SIZE_T n = 0;
             WriteProcessMemory(m_hProcess, bp->first, &bp->second.original, 1, &n);
             FlushInstructionCache(m_hProcess, bp->first, 1);
@@ -288,6 +310,7 @@ private:
     }
 
     std::vector<Failure*> m_failures;
+    std::vector<HMODULE> m_libraries;   // of the failures, in their order
     std::thread m_thread;
     std::atomic<int> m_started{0};
     std::atomic<bool> m_exited{false};
@@ -490,6 +513,51 @@ TEST_F(FaultsTest, HookThatCannotBeInstalledLeavesTheHotKeysOnAtQuit)
     ASSERT_TRUE(bixo.WaitForExit(10000ms));
     EXPECT_EQ(Notebook::Calls("EnableHotKey"), (Lines{ "EnableHotKey(1)", "EnableHotKey(1)", "EnableHotKey(0)" }))
         << "only the closing instance switches the hotkey function off";
+}
+
+TEST_F(FaultsTest, HookLostAtUnlockStillCountsAsInstalledAtQuit)
+{
+    // The hook of the start is installed; every later SetWindowsHookExW(WH_KEYBOARD_LL, ...)
+    // fails. The unlock installs the hook again without removing it first: the old hook goes,
+    // the new one never comes, and the hook still counts as installed, so the quit sequence
+    // switches the hotkey function off itself.
+    ProgramWithFailingCalls::Failure hook{ "SetWindowsHookExW", 0, WH_KEYBOARD_LL, 1 };
+    ProgramWithFailingCalls bixo({ &hook });
+    ASSERT_TRUE(bixo.Start());
+    ASSERT_TRUE(bixo.WaitForMainWindow());
+    EXPECT_EQ(hook.hits.load(), 0) << "the hook of the start is installed";
+
+    EXPECT_EQ(bixo.Send(WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK), 0);
+    EXPECT_EQ(hook.hits.load(), 1) << "the unlock asks for the hook again";
+    EXPECT_EQ(bixo.Send(0x8078), 0);   // WM_HOTKEY_APP_CLOSE
+    ASSERT_TRUE(bixo.WaitForExit(10000ms));
+    EXPECT_EQ(Notebook::Calls("EnableHotKey"),
+              (Lines{ "EnableHotKey(1)", "EnableHotKey(1)", "EnableHotKey(1)", "EnableHotKey(0)" }));
+}
+
+TEST_F(FaultsTest, SessionRegistrationThatFailsIsStillMadeOnceAtStartAndUndoneOnceAtQuit)
+{
+    // Both session-notification calls of wtsapi32.dll answer FALSE. The start registers the
+    // main window for its own session once, the quit unregisters it once, and neither answer
+    // changes anything else.
+    ProgramWithFailingCalls::Failure reg{ "WTSRegisterSessionNotification", FALSE, ~ULONG_PTR(0), 0, L"wtsapi32.dll" };
+    ProgramWithFailingCalls::Failure unreg{ "WTSUnRegisterSessionNotification", FALSE, ~ULONG_PTR(0), 0, L"wtsapi32.dll" };
+    ProgramWithFailingCalls bixo({ &reg, &unreg });
+    ASSERT_TRUE(bixo.Start());
+    ASSERT_TRUE(bixo.WaitForMainWindow());
+    const auto hWndMain = reinterpret_cast<ULONG_PTR>(bixo.MainWindow());
+    EXPECT_EQ(reg.hits.load(), 1);
+    EXPECT_EQ(reg.firstArgument.load(), hWndMain);
+    EXPECT_EQ(reg.secondArgument.load(), static_cast<ULONG_PTR>(NOTIFY_FOR_THIS_SESSION));
+    EXPECT_EQ(unreg.hits.load(), 0);
+
+    ASSERT_TRUE(Program::RunClose());
+    ASSERT_TRUE(bixo.WaitForExit(10000ms));
+    EXPECT_EQ(unreg.hits.load(), 1);
+    EXPECT_EQ(unreg.firstArgument.load(), hWndMain);
+    EXPECT_EQ(reg.hits.load(), 1);
+    EXPECT_EQ(Notebook::Calls("EnableHotKey"), (Lines{ "EnableHotKey(1)", "EnableHotKey(1)", "EnableHotKey(0)", "EnableHotKey(0)" }))
+        << "the quit sequence ran to its end";
 }
 
 TEST_F(FaultsTest, DisplayModeThatCannotBeReadPlacesByTheScreenMetrics)

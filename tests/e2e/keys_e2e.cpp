@@ -2,6 +2,7 @@
 // hook's watchdog, driven by posting the events the hook would post.
 #include "Harness.h"
 #include <gtest/gtest.h>
+#include <cstdio>
 
 using namespace harness;
 
@@ -76,29 +77,77 @@ TEST_F(KeysTest, RowsWriteTheirLinesOnlyForTheExactFlags)
     }
 }
 
-// The main window's own lines of the wireless key, without those of the panel it drives.
+// The main window's own lines of the wireless key, the re-placement line it writes and the
+// panel's line when it shows, without the radio-byte reads of the panel it drives.
 Lines WirelessKeyLines(const Lines& lines)
 {
     static const char* const own[] = { "Fn+F10 - Wireless Switch!!!", "Machine with 3G SKU\n", "Machine without 3G SKU\n",
                                        "Change Machine with 3G SKU\n", "Change Machine without 3G SKU\n" };
     Lines kept;
-    for (const std::string& line : lines)
+    for (const std::string& line : lines) {
+        bool keep = line.rfind("OnDisplayResolutionChange", 0) == 0 || line.rfind("InitialAllUI", 0) == 0;
         for (const char* o : own)
-            if (line == o)
-                kept.push_back(line);
+            keep = keep || line == o;
+        if (keep)
+            kept.push_back(line);
+    }
     return kept;
+}
+
+// The line of a re-placement on this screen.
+std::string PlacementLine()
+{
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof(mode);
+    EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode);
+    const int cx = static_cast<int>(mode.dmPelsWidth), cy = static_cast<int>(mode.dmPelsHeight);
+    char line[128];
+    snprintf(line, sizeof(line), "OnDisplayResolutionChange: CX: %d\t\tCY: %d\nPX: %d\t\tPY: %d\n", cx, cy, cx / 2 - 177,
+             2 * cy / 3 - 52);
+    return line;
 }
 
 TEST_F(KeysTest, WirelessKeyFollowsTheThreeGRadio)
 {
-    // Started without a 3G radio; the first Fn+F10 after the radio appears re-places the displays.
+    // Started without a 3G radio; the first Fn+F10 after the radio appears re-places the
+    // displays, and only then does the panel show.
+    const std::string placed = PlacementLine(), shown = "InitialAllUI - m_CurrentFocusID: 1";
     Notebook::SetNameSpace(187, 0x80);
     EXPECT_EQ(WirelessKeyLines(TraceOf(0x01, 0x16)),
-              (Lines{ "Fn+F10 - Wireless Switch!!!", "Machine with 3G SKU\n", "Change Machine with 3G SKU\n" }));
+              (Lines{ "Fn+F10 - Wireless Switch!!!", "Machine with 3G SKU\n", placed, "Change Machine with 3G SKU\n", shown }));
+    // The panel is open now: no re-placement, and the panel is not shown afresh.
     EXPECT_EQ(WirelessKeyLines(TraceOf(0x01, 0x16)), (Lines{ "Fn+F10 - Wireless Switch!!!", "Machine with 3G SKU\n" }));
+    // The re-placement hides the open panel, so it shows again in its new place.
     Notebook::SetNameSpace(187, 0x00);
     EXPECT_EQ(WirelessKeyLines(TraceOf(0x01, 0x16)),
-              (Lines{ "Fn+F10 - Wireless Switch!!!", "Machine without 3G SKU\n", "Change Machine without 3G SKU\n" }));
+              (Lines{ "Fn+F10 - Wireless Switch!!!", "Machine without 3G SKU\n", placed, "Change Machine without 3G SKU\n",
+                      shown }));
+}
+
+TEST_F(KeysTest, WirelessKeyOnAnOpenPanelMovesTheFocusRightAndLeavesTheLevelDisplays)
+{
+    // Opened, the panel has its focus on Bluetooth; Fn+F10 again moves it to WiFi, which the
+    // Enter key then switches on.
+    TraceOf(0x01, 0x16);
+    ASSERT_TRUE(IsWindowVisible(FindWindowOf(m_bixo.Pid(), L"Transparent_back_window")));
+    TraceOf(0x01, 0x16);
+    TraceOf(0x80, 0x1C);
+    EXPECT_EQ(Notebook::Calls("SetNameSpace"), Lines{ "SetNameSpace(187,0x01)" }) << "WiFi, the switch right of Bluetooth";
+
+    // The program never shows a level display together with its panel, so a window of the
+    // test's own with the backdrop's title stands for the open panel while the volume display
+    // shows; the main window looks the panel up by that title.
+    TraceOf(0x01, 0x6E);
+    const HWND hWndVolume = FindWindowOf(m_bixo.Pid(), L"Volume_control_window");
+    ASSERT_TRUE(IsWindowVisible(hWndVolume));
+    const HWND hWndStandIn = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC",
+                                             L"Transparent_back_window", WS_POPUP | WS_VISIBLE, -50, -50, 10, 10, nullptr,
+                                             nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(hWndStandIn, nullptr);
+    const Lines lines = WirelessKeyLines(TraceOf(0x01, 0x16));
+    EXPECT_TRUE(IsWindowVisible(hWndVolume)) << "Fn+F10 on an open panel hides no level display";
+    EXPECT_EQ(lines, (Lines{ "Fn+F10 - Wireless Switch!!!", "Machine without 3G SKU\n" }));
+    DestroyWindow(hWndStandIn);
 }
 
 // Records the key-downs that reach a low-level hook of the test itself.
@@ -152,6 +201,37 @@ TEST_F(KeysTest, WatchdogReinstallsTheHookTenSecondsAfterAnUnmatchedEvent)
     ASSERT_TRUE(m_trace.WaitForLine(restart, 16000ms));
     EXPECT_GT(std::chrono::steady_clock::now() - t0, 12000ms);
     EXPECT_EQ(m_trace.Count(restart), 1u);
+
+    // An expiry while a display or the panel shows leaves the hook alone: the window's own
+    // hide hands it back. Each window is kept showing past the expiry by keys of rows, which
+    // leave the watchdog running.
+    const std::string kbRestart = "\n\n\t\tOnKBRestartNotify - Restart\n";
+    struct Shown { const char* what; const wchar_t* title; LPARAM showScan; LPARAM keepScan; };
+    const Shown windows[] = {
+        { "volume display", L"Volume_control_window", 0x6E, 0x6E },
+        { "brightness display", L"Brightness_control_window", 0x6F, 0x6F },
+        { "wireless panel", L"Transparent_back_window", 0x16, 0x4B },   // kept open by the Left arrow
+    };
+    for (const Shown& w : windows) {
+        SCOPED_TRACE(w.what);
+        const HWND hWnd = FindWindowOf(m_bixo.Pid(), w.title);
+        m_bixo.Key(0x01, w.showScan);
+        m_bixo.Sync();
+        ASSERT_TRUE(IsWindowVisible(hWnd));
+        Pump(200ms);   // the panel's synthetic 0xD8 press comes back through the hook first
+        m_trace.Clear();
+        t0 = std::chrono::steady_clock::now();
+        m_bixo.Key(0x00, 0x1E);
+        while (std::chrono::steady_clock::now() - t0 < 11000ms) {
+            Pump(1500ms);
+            m_bixo.Key(0x01, w.keepScan);
+            m_bixo.Sync();
+            ASSERT_TRUE(IsWindowVisible(hWnd));
+        }
+        EXPECT_EQ(m_trace.Count(restart), 0u) << "the watchdog re-installed the hook under a showing window";
+        EXPECT_TRUE(m_trace.WaitForLine(kbRestart, 4000ms));
+        ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(hWnd); }, 5000ms));
+    }
 }
 
 TEST_F(KeysTest, CloseRequestRemovesTheHookAndSwitchesOffButTheProgramStays)

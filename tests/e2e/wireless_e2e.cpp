@@ -254,6 +254,18 @@ TEST_F(WirelessTest, ArrowsAndEnterFromTheKeyboardMoveTheFocusAndToggleOneRadio)
     EXPECT_EQ(Notebook::Calls("SetNameSpace"),
               (std::vector<std::string>{ "SetNameSpace(187,0x83)", "SetNameSpace(187,0xC3)" }));
     EXPECT_TRUE(Shown()) << "the keys keep the panel open";
+
+    // Fn+F10 leaves the keyboard focus on the backdrop, whose dialog manager turns Enter into
+    // OK and Esc into Cancel: neither may close the backdrop alone and leave the panel standing.
+    // The keys go to the backdrop itself, as they would with the focus on it; the hook sees none.
+    for (WPARAM vk : { VK_RETURN, VK_ESCAPE }) {
+        const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC));
+        PostMessageW(m_hWndBack, WM_KEYDOWN, vk, 1 | (scan << 16));
+        PostMessageW(m_hWndBack, WM_KEYUP, vk, 1 | (scan << 16) | (LPARAM(3) << 30));
+        m_bixo.Sync();
+        EXPECT_TRUE(Shown()) << (vk == VK_RETURN ? "Enter" : "Esc") << " on the backdrop";
+    }
+    EXPECT_EQ(Notebook::Calls("SetNameSpace").size(), 2u);
 }
 
 TEST_F(WirelessTest, ClickOnFlightModeTurnsItOnAndTheRadiosShowDisabledAndOff)
@@ -305,14 +317,17 @@ TEST_F(WirelessTest, EscHidesAtOnceAndOnlyTheTimerTellsTheMainWindow)
     Pump(3500ms);
     EXPECT_EQ(m_trace.Count(kRestartLine), 0u) << "hiding on Esc sends no WM_KB_RESTART";
 
-    // Left alone, the panel hides 3 s after it was shown, telling the main window first.
-    OpenPanel();
-    const auto shownAt = std::chrono::steady_clock::now();
+    // Left alone, the panel hides 3 s after it was shown, telling the main window first; the
+    // line dates the expiry, whatever time Wine takes to unmap the windows after it.
     m_trace.Clear();
+    const auto pressed = std::chrono::steady_clock::now();
+    PressFn10();
+    const auto handled = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] { return Shown(); }, 3000ms));
     ASSERT_TRUE(m_trace.WaitForLine(kRestartLine, 5000ms));
-    const auto ms = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - shownAt).count();
-    EXPECT_GE(ms, 2500);   // shown up to the 200 ms of OpenPanel's first paint before shownAt
-    EXPECT_LE(ms, 3800);
+    const auto expired = std::chrono::steady_clock::now();
+    EXPECT_GE(expired - pressed, 2980ms);
+    EXPECT_LE(expired - handled, 3400ms) << "the backdrop hides after 3000 ms";
     EXPECT_TRUE(WaitFor([&] { return Hidden(); }, kHideTimeout));
 }
 

@@ -453,8 +453,13 @@ bool LaunchUnix(const std::string& script)
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    // For a Unix program Wine hands back no process handle and leaves stale stack contents in
+    // the thread field; closing that value closed an unrelated handle of this process (once the
+    // thread's desktop, after which no window could be created).
+    if (pi.hProcess != nullptr) {
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
     return true;
 }
 
@@ -618,23 +623,27 @@ bool Screenshot::SavePng(const std::wstring& path) const
 
 // ---- FocusWindow ----
 
-namespace {
-LRESULT CALLBACK FocusWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK FocusWindow::WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) {
+        if (auto* self = reinterpret_cast<FocusWindow*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA)))
+            self->m_keys.push_back({ message, static_cast<UINT>(wParam), static_cast<UINT>((lParam >> 16) & 0xFF),
+                                     ((lParam >> 24) & 1) != 0 });
+    }
     return DefWindowProcW(hWnd, message, wParam, lParam);
-}
 }
 
 FocusWindow::FocusWindow()
 {
     WNDCLASSW wc = {};
-    wc.lpfnWndProc = &FocusWndProc;
+    wc.lpfnWndProc = &FocusWindow::WndProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"BixoTestFocus";
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
     RegisterClassW(&wc);
     m_hWnd = CreateWindowExW(0, wc.lpszClassName, L"Bixo test focus", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                              0, 0, 200, 120, nullptr, nullptr, wc.hInstance, nullptr);
+    SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     Pump(200ms);
     SetForegroundWindow(m_hWnd);
     SetFocus(m_hWnd);

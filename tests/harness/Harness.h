@@ -142,15 +142,30 @@ private:
     std::vector<DWORD> m_pixels;
 };
 
-// A focused window of the test's own, so keys sent with xdotool reach the low-level hook.
+// A focused window of the test's own, so keys sent with xdotool reach the low-level hook. It
+// records the key messages it receives, so a test can see that a hook passed a key on.
 class FocusWindow
 {
 public:
+    struct KeyMessage
+    {
+        UINT message;   // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP
+        UINT vk;
+        UINT scanCode;
+        bool extended;
+    };
+
     FocusWindow();
     ~FocusWindow();
+    FocusWindow(const FocusWindow&) = delete;
+    FocusWindow& operator=(const FocusWindow&) = delete;
     HWND Handle() const { return m_hWnd; }
+    const std::vector<KeyMessage>& Keys() const { return m_keys; }
+    void ClearKeys() { m_keys.clear(); }
 private:
+    static LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND m_hWnd = nullptr;
+    std::vector<KeyMessage> m_keys;
 };
 
 // A value of Wine's own X11 driver settings (REG_SZ under HKCU\keyPath), set for the life of

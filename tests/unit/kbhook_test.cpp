@@ -103,26 +103,39 @@ TEST_F(HookTest, SyntheticKeysCarryTheInjectedBit)
     EXPECT_EQ(g_events[1].first & 0x90, 0x90u);   // injected release
 }
 
-TEST_F(HookTest, RealKeysArriveWithTheirFlagsAndScanCodes)
+TEST_F(HookTest, RealKeysArriveWithTheirFlagsAndScanCodesAndGoOnToTheFocusWindow)
 {
     harness::FocusWindow focus;
     ASSERT_TRUE(g_KBHook.Start(m_hWndA, WM_SCANHOOK_EVENT));
-    struct Case { const char* key; DWORD scan; WPARAM press, release; };
+    struct Case { const char* key; DWORD scan; WPARAM press, release; UINT vk; };
     const Case cases[] = {
-        { "Left", 0x4B, 0x01, 0x81 },
-        { "Right", 0x4D, 0x01, 0x81 },
-        { "Return", 0x1C, 0x00, 0x80 },
-        { "Escape", 0x01, 0x00, 0x80 },
-        { "a", 0x1E, 0x00, 0x80 },
+        { "Left", 0x4B, 0x01, 0x81, VK_LEFT },
+        { "Right", 0x4D, 0x01, 0x81, VK_RIGHT },
+        { "Return", 0x1C, 0x00, 0x80, VK_RETURN },
+        { "Escape", 0x01, 0x00, 0x80, VK_ESCAPE },
+        { "a", 0x1E, 0x00, 0x80, 'A' },
     };
     for (const Case& c : cases) {
         g_events.clear();
+        focus.ClearKeys();
         ASSERT_EQ(harness::RunUnix(std::string("xdotool key ") + c.key), 0);
-        unit::PumpUntil([] { return g_events.size() >= 2; });
+        unit::PumpUntil([&] { return g_events.size() >= 2 && focus.Keys().size() >= 2; });
         unit::Pump(unit::Ms(50));
         ASSERT_EQ(g_events.size(), 2u) << c.key;
         EXPECT_EQ(g_events[0], std::make_pair(c.press, static_cast<LPARAM>(c.scan))) << c.key;
         EXPECT_EQ(g_events[1], std::make_pair(c.release, static_cast<LPARAM>(c.scan))) << c.key;
+        // The hook swallows nothing and changes nothing: the press and the release reach the
+        // focus window as the keyboard made them.
+        const bool extended = (c.press & LLKHF_EXTENDED) != 0;
+        ASSERT_EQ(focus.Keys().size(), 2u) << c.key;
+        const UINT messages[] = { WM_KEYDOWN, WM_KEYUP };
+        for (size_t i = 0; i < 2; ++i) {
+            const harness::FocusWindow::KeyMessage& k = focus.Keys()[i];
+            EXPECT_EQ(k.message, messages[i]) << c.key;
+            EXPECT_EQ(k.vk, c.vk) << c.key;
+            EXPECT_EQ(k.scanCode, c.scan) << c.key;
+            EXPECT_EQ(k.extended, extended) << c.key;
+        }
     }
 }
 
