@@ -5,10 +5,6 @@
 #include "resource.h"
 #include <wbemidl.h>
 
-#ifndef IDD_BRIGHTNESS_UI
-#define IDD_BRIGHTNESS_UI 231
-#endif
-
 #define BRIGHTNESS_LEVEL_COUNT 12
 #define BRIGHTNESS_AUTOHIDE_PERIOD 2000
 

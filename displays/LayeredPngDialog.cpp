@@ -1,6 +1,5 @@
 #include "LayeredPngDialog.h"
 #include <cstring>
-#include <new>
 
 IMPLEMENT_DYNAMIC(CLayeredPngDialog, CDialog)
 
@@ -61,11 +60,7 @@ BOOL CLayeredPngDialog::LoadPngResource(UINT nID, LPCTSTR lpszType, Gdiplus::Bit
         ::GlobalFree(hBlock);
         pStream = nullptr;
     }
-    // GDI+'s own allocator answers a failure with NULL, but its operator new is not declared
-    // non-throwing, so a new-expression would construct on NULL and drop the check below.
-    // The memory is taken from it directly (the bitmap's delete gives it back there).
-    void* pMemory = Gdiplus::DllExports::GdipAlloc(sizeof(Gdiplus::Bitmap));
-    *ppBitmap = pMemory != nullptr ? ::new (pMemory) Gdiplus::Bitmap(pStream) : nullptr;
+    *ppBitmap = NewGdiplusBitmap(pStream);
     if (pStream != nullptr)
         pStream->Release();
     return *ppBitmap != nullptr;

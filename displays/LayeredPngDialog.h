@@ -7,6 +7,7 @@
 #include "afxwin.h"
 #include <objidl.h>
 #include <gdiplus.h>
+#include <new>
 
 #define WM_KB_RESTART (WM_USER + 0x43)
 
@@ -16,6 +17,16 @@
 #define PANEL_NO3G_SHIFT_X 38   // the narrow backdrop of a machine without a 3G radio
 
 #define AUTOHIDE_TIMER_ID 0
+
+// A GDI+ bitmap made in GDI+'s own memory, or NULL when there is none to be had. GDI+'s
+// operator new answers a failure with NULL but is not declared non-throwing, so with a
+// new-expression the constructor would run on NULL and the caller's check could be dropped.
+// The bitmap's delete gives the memory back to GDI+.
+template <class... Args> Gdiplus::Bitmap* NewGdiplusBitmap(Args... args)
+{
+    void* pMemory = Gdiplus::DllExports::GdipAlloc(sizeof(Gdiplus::Bitmap));
+    return pMemory != nullptr ? ::new (pMemory) Gdiplus::Bitmap(args...) : nullptr;
+}
 
 // Top-left corner of a display on a screen of cx by cy pixels, shifted right by nShiftX
 // (the narrow backdrop). Integer arithmetic, truncating toward zero.

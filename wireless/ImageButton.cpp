@@ -50,7 +50,7 @@ bool CImageButton::IsBitmapType(LPCTSTR lpszType)
 Gdiplus::Bitmap* CImageButton::LoadStrip(UINT nID, LPCTSTR lpszType)
 {
     if (IsBitmapType(lpszType))
-        return Gdiplus::Bitmap::FromResource(AfxGetResourceHandle(), MAKEINTRESOURCEW(nID));
+        return NewGdiplusBitmap(AfxGetResourceHandle(), static_cast<const WCHAR*>(MAKEINTRESOURCEW(nID)));
     // Any other type holds an encoded image (PNG and the like), decoded from a stream that
     // lives as long as the bitmap.
     Gdiplus::Bitmap* pBitmap = nullptr;
