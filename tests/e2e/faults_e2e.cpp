@@ -81,6 +81,7 @@ public:
         const char* function;      // an export of user32.dll
         ULONG_PTR result;
         ULONG_PTR onlyForFirstArgument = ~ULONG_PTR(0);   // ~0: every call fails
+        DWORD argumentCount = 0;   // what a 32-bit stdcall return takes off the stack
         std::atomic<int> hits{0};
     };
 
@@ -247,21 +248,43 @@ private:
         ctx.ContextFlags = CONTEXT_FULL;
         GetThreadContext(thread->second, &ctx);
         Failure* failure = bp->second.failure;
-        if (failure->onlyForFirstArgument == ~ULONG_PTR(0) || ctx.Rcx == failure->onlyForFirstArgument) {
-            // Return at once: the return address is on top of the stack.
+        // At the first instruction the return address is on top of the stack; the first
+        // argument is in a register (x64) or just above the return address (x86 stdcall).
+#ifdef _WIN64
+        ULONG_PTR firstArgument = ctx.Rcx;
+        ULONG_PTR stackTop = ctx.Rsp;
+#else
+        ULONG_PTR stack[2] = {};
+        SIZE_T read = 0;
+        ReadProcessMemory(m_hProcess, reinterpret_cast<void*>(static_cast<ULONG_PTR>(ctx.Esp)), stack, sizeof(stack), &read);
+        ULONG_PTR firstArgument = stack[1];
+        ULONG_PTR stackTop = ctx.Esp;
+#endif
+        if (failure->onlyForFirstArgument == ~ULONG_PTR(0) || firstArgument == failure->onlyForFirstArgument) {
+            // Return at once.
             ULONG_PTR returnAddress = 0;
             SIZE_T n = 0;
-            ReadProcessMemory(m_hProcess, reinterpret_cast<void*>(ctx.Rsp), &returnAddress, sizeof(returnAddress), &n);
+            ReadProcessMemory(m_hProcess, reinterpret_cast<void*>(stackTop), &returnAddress, sizeof(returnAddress), &n);
+#ifdef _WIN64
             ctx.Rip = returnAddress;
             ctx.Rsp += sizeof(ULONG_PTR);
             ctx.Rax = failure->result;
+#else
+            ctx.Eip = static_cast<DWORD>(returnAddress);
+            ctx.Esp += static_cast<DWORD>(sizeof(ULONG_PTR) * (1 + failure->argumentCount));
+            ctx.Eax = static_cast<DWORD>(failure->result);
+#endif
             ++failure->hits;
         } else {
             // Another caller: run the original instruction once, then re-arm.
             SIZE_T n = 0;
             WriteProcessMemory(m_hProcess, bp->first, &bp->second.original, 1, &n);
             FlushInstructionCache(m_hProcess, bp->first, 1);
+#ifdef _WIN64
             ctx.Rip = reinterpret_cast<DWORD64>(bp->first);
+#else
+            ctx.Eip = reinterpret_cast<DWORD>(bp->first);
+#endif
             ctx.EFlags |= 0x100;   // trap after one instruction
             m_rearm = bp->first;
         }
@@ -472,7 +495,7 @@ TEST_F(FaultsTest, HookThatCannotBeInstalledLeavesTheHotKeysOnAtQuit)
     // SetWindowsHookExW(WH_KEYBOARD_LL, ...) fails in the program every time. The start goes
     // on unreported and the posted events are still handled; the hook is never marked as
     // installed, so the quit sequence leaves the hotkey function to the closing instance.
-    ProgramWithFailingCalls::Failure hook{ "SetWindowsHookExW", 0, WH_KEYBOARD_LL };
+    ProgramWithFailingCalls::Failure hook{ "SetWindowsHookExW", 0, WH_KEYBOARD_LL, 4 };
     ProgramWithFailingCalls bixo({ &hook });
     ASSERT_TRUE(bixo.Start());
     ASSERT_TRUE(bixo.WaitForMainWindow());
@@ -496,7 +519,7 @@ TEST_F(FaultsTest, DisplayModeThatCannotBeReadPlacesByTheScreenMetrics)
 {
     // EnumDisplaySettingsW fails in the program every time. The displays are placed by the
     // primary screen's metrics instead, at their creation and at a display change alike.
-    ProgramWithFailingCalls::Failure mode{ "EnumDisplaySettingsW", FALSE };
+    ProgramWithFailingCalls::Failure mode{ "EnumDisplaySettingsW", FALSE, ~ULONG_PTR(0), 3 };
     ProgramWithFailingCalls bixo({ &mode });
     ASSERT_TRUE(bixo.Start());
     ASSERT_TRUE(bixo.WaitForMainWindow());
