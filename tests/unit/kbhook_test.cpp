@@ -39,14 +39,19 @@ protected:
         DestroyWindow(m_hWndB);
     }
 
-    // A synthetic key press and release, seen by the hook on this thread.
-    static void Inject(WORD vk)
+    // A synthetic key press and release, seen by the hook on this thread. The first input of
+    // a process has Wine set up its keyboard first, which takes seconds when emulated, so the
+    // wait is for the events a hook should see (up to a bound), then a little longer for any
+    // that should not come.
+    static void Inject(WORD vk, size_t expectedEvents = 2)
     {
         INPUT in[2] = {};
         in[0].type = in[1].type = INPUT_KEYBOARD;
         in[0].ki.wVk = in[1].ki.wVk = vk;
         in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        const size_t before = g_events.size();
         SendInput(2, in, sizeof(INPUT));
+        unit::PumpUntil([&] { return g_events.size() >= before + expectedEvents; }, unit::Ms(20000));
         unit::Pump(unit::Ms(100));
     }
 
@@ -78,7 +83,7 @@ TEST_F(HookTest, StatesOfTheHolder)
     EXPECT_EQ(ScanHook::s_hHook, nullptr);
     EXPECT_EQ(ScanHook::s_hwndTarget, m_hWndB) << "the target is kept after the hook is removed";
     g_events.clear();
-    Inject('A');
+    Inject('A', 0);
     EXPECT_TRUE(g_events.empty());
 }
 
