@@ -71,8 +71,11 @@ TEST_F(HookTest, StatesOfTheHolder)
     HHOOK first = ScanHook::s_hHook;
     ASSERT_NE(first, nullptr);
 
-    // A second Start replaces the hook and retargets it.
+    // A second Start replaces the hook and retargets it. As after the program's own re-install,
+    // the thread pumps a moment before the next key: a 32-bit Wine, emulated, gives a key that
+    // comes at once after a hook was replaced on the same thread to no hook at all.
     EXPECT_TRUE(hook.Start(m_hWndB, WM_SCANHOOK_EVENT));
+    unit::Pump(unit::Ms(200));
     EXPECT_EQ(ScanHook::s_hwndTarget, m_hWndB);
     EXPECT_FALSE(UnhookWindowsHookEx(first)) << "the first hook should already be gone";
     Inject('A');
