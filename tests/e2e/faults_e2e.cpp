@@ -85,6 +85,7 @@ public:
         ULONG_PTR onlyForFirstArgument = ~ULONG_PTR(0);   // ~0: every call fails
         int passFirst = 0;                                 // calls that go through before the failures begin
         const wchar_t* module = L"user32.dll";            // the library that exports the function
+        DWORD argumentCount = 0;                           // what a 32-bit stdcall return takes off the stack
         std::atomic<int> hits{0};                          // calls made to fail
         std::atomic<ULONG_PTR> firstArgument{0}, secondArgument{0};   // of the last call made to fail
         int passed = 0;
@@ -264,17 +265,35 @@ private:
         ctx.ContextFlags = CONTEXT_FULL;
         GetThreadContext(thread->second, &ctx);
         Failure* failure = bp->second.failure;
-        const bool matches = failure->onlyForFirstArgument == ~ULONG_PTR(0) || ctx.Rcx == failure->onlyForFirstArgument;
+        // At the first instruction the return address is on top of the stack; the arguments are
+        // in registers (x64) or just above the return address (x86 stdcall).
+#ifdef _WIN64
+        ULONG_PTR firstArgument = ctx.Rcx, secondArgument = ctx.Rdx;
+        ULONG_PTR stackTop = ctx.Rsp;
+#else
+        ULONG_PTR stack[3] = {};
+        SIZE_T read = 0;
+        ReadProcessMemory(m_hProcess, reinterpret_cast<void*>(static_cast<ULONG_PTR>(ctx.Esp)), stack, sizeof(stack), &read);
+        ULONG_PTR firstArgument = stack[1], secondArgument = stack[2];
+        ULONG_PTR stackTop = ctx.Esp;
+#endif
+        const bool matches = failure->onlyForFirstArgument == ~ULONG_PTR(0) || firstArgument == failure->onlyForFirstArgument;
         if (matches && failure->passed >= failure->passFirst) {
-            // Return at once: the return address is on top of the stack.
+            // Return at once.
             ULONG_PTR returnAddress = 0;
             SIZE_T n = 0;
-            ReadProcessMemory(m_hProcess, reinterpret_cast<void*>(ctx.Rsp), &returnAddress, sizeof(returnAddress), &n);
+            ReadProcessMemory(m_hProcess, reinterpret_cast<void*>(stackTop), &returnAddress, sizeof(returnAddress), &n);
+#ifdef _WIN64
             ctx.Rip = returnAddress;
             ctx.Rsp += sizeof(ULONG_PTR);
             ctx.Rax = failure->result;
-            failure->firstArgument = ctx.Rcx;
-            failure->secondArgument = ctx.Rdx;
+#else
+            ctx.Eip = static_cast<DWORD>(returnAddress);
+            ctx.Esp += static_cast<DWORD>(sizeof(ULONG_PTR) * (1 + failure->argumentCount));
+            ctx.Eax = static_cast<DWORD>(failure->result);
+#endif
+            failure->firstArgument = firstArgument;
+            failure->secondArgument = secondArgument;
             ++failure->hits;
         } else {
             if (matches)
@@ -283,7 +302,11 @@ private:
             SIZE_T n = 0;
             WriteProcessMemory(m_hProcess, bp->first, &bp->second.original, 1, &n);
             FlushInstructionCache(m_hProcess, bp->first, 1);
+#ifdef _WIN64
             ctx.Rip = reinterpret_cast<DWORD64>(bp->first);
+#else
+            ctx.Eip = reinterpret_cast<DWORD>(bp->first);
+#endif
             ctx.EFlags |= 0x100;   // trap after one instruction
             m_rearm = bp->first;
         }
@@ -495,7 +518,8 @@ TEST_F(FaultsTest, HookThatCannotBeInstalledLeavesTheHotKeysOnAtQuit)
     // SetWindowsHookExW(WH_KEYBOARD_LL, ...) fails in the program every time. The start goes
     // on unreported and the posted events are still handled; the hook is never marked as
     // installed, so the quit sequence leaves the hotkey function to the closing instance.
-    ProgramWithFailingCalls::Failure hook{ "SetWindowsHookExW", 0, WH_KEYBOARD_LL };
+    ProgramWithFailingCalls::Failure hook{ .function = "SetWindowsHookExW", .result = 0, .onlyForFirstArgument = WH_KEYBOARD_LL,
+                                             .argumentCount = 4 };
     ProgramWithFailingCalls bixo({ &hook });
     ASSERT_TRUE(bixo.Start());
     ASSERT_TRUE(bixo.WaitForMainWindow());
@@ -521,7 +545,8 @@ TEST_F(FaultsTest, HookLostAtUnlockStillCountsAsInstalledAtQuit)
     // fails. The unlock installs the hook again without removing it first: the old hook goes,
     // the new one never comes, and the hook still counts as installed, so the quit sequence
     // switches the hotkey function off itself.
-    ProgramWithFailingCalls::Failure hook{ "SetWindowsHookExW", 0, WH_KEYBOARD_LL, 1 };
+    ProgramWithFailingCalls::Failure hook{ .function = "SetWindowsHookExW", .result = 0, .onlyForFirstArgument = WH_KEYBOARD_LL,
+                                             .passFirst = 1, .argumentCount = 4 };
     ProgramWithFailingCalls bixo({ &hook });
     ASSERT_TRUE(bixo.Start());
     ASSERT_TRUE(bixo.WaitForMainWindow());
@@ -540,8 +565,10 @@ TEST_F(FaultsTest, SessionRegistrationThatFailsIsStillMadeOnceAtStartAndUndoneOn
     // Both session-notification calls of wtsapi32.dll answer FALSE. The start registers the
     // main window for its own session once, the quit unregisters it once, and neither answer
     // changes anything else.
-    ProgramWithFailingCalls::Failure reg{ "WTSRegisterSessionNotification", FALSE, ~ULONG_PTR(0), 0, L"wtsapi32.dll" };
-    ProgramWithFailingCalls::Failure unreg{ "WTSUnRegisterSessionNotification", FALSE, ~ULONG_PTR(0), 0, L"wtsapi32.dll" };
+    ProgramWithFailingCalls::Failure reg{ .function = "WTSRegisterSessionNotification", .result = FALSE,
+                                            .module = L"wtsapi32.dll", .argumentCount = 2 };
+    ProgramWithFailingCalls::Failure unreg{ .function = "WTSUnRegisterSessionNotification", .result = FALSE,
+                                              .module = L"wtsapi32.dll", .argumentCount = 1 };
     ProgramWithFailingCalls bixo({ &reg, &unreg });
     ASSERT_TRUE(bixo.Start());
     ASSERT_TRUE(bixo.WaitForMainWindow());
@@ -564,7 +591,7 @@ TEST_F(FaultsTest, DisplayModeThatCannotBeReadPlacesByTheScreenMetrics)
 {
     // EnumDisplaySettingsW fails in the program every time. The displays are placed by the
     // primary screen's metrics instead, at their creation and at a display change alike.
-    ProgramWithFailingCalls::Failure mode{ "EnumDisplaySettingsW", FALSE };
+    ProgramWithFailingCalls::Failure mode{ .function = "EnumDisplaySettingsW", .result = FALSE, .argumentCount = 3 };
     ProgramWithFailingCalls bixo({ &mode });
     ASSERT_TRUE(bixo.Start());
     ASSERT_TRUE(bixo.WaitForMainWindow());

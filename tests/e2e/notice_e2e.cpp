@@ -14,20 +14,26 @@ constexpr int kNamespaceWireless = 187;
 constexpr BYTE kBitFlightMode = 0x10;
 constexpr BYTE kBitStartInFlightMode = 0x20;
 
+struct NoticeSearch { DWORD pid; HWND found; };
+
+// A lambda would have the compiler's default calling convention, not the callback's.
+BOOL CALLBACK FindNoticeProc(HWND hWnd, LPARAM lParam)
+{
+    auto* s = reinterpret_cast<NoticeSearch*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hWnd, &owner);
+    if (owner == s->pid && GetDlgItem(hWnd, IDC_FLIGHTMODE_TEXT1) != nullptr) {
+        s->found = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The notice among the program's top-level windows: the dialog that holds the first text.
 HWND FindNotice(DWORD pid)
 {
-    struct Search { DWORD pid; HWND found; } search = { pid, nullptr };
-    EnumWindows([](HWND hWnd, LPARAM lParam) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lParam);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(hWnd, &owner);
-        if (owner == s->pid && GetDlgItem(hWnd, IDC_FLIGHTMODE_TEXT1) != nullptr) {
-            s->found = hWnd;
-            return FALSE;
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&search));
+    NoticeSearch search = { pid, nullptr };
+    EnumWindows(&FindNoticeProc, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

@@ -63,7 +63,8 @@ protected:
         printf("%s: handles %lu (table %lu), GDI %lu, USER %lu, threads %lu (program %lu, Wine %lu), windows %lu, "
                "private %zu KiB, working set %zu KiB\n",
                name, c.handles, c.tableHandles, c.gdiObjects, c.userObjects, c.threads, c.programThreads,
-               c.serviceThreads, c.windows, c.privateBytes / 1024, c.workingSet / 1024);
+               c.serviceThreads, c.windows, static_cast<size_t>(c.privateBytes / 1024),
+               static_cast<size_t>(c.workingSet / 1024));
         fflush(stdout);
     }
 

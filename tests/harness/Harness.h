@@ -99,8 +99,9 @@ public:
     // "LC_ALL=de_DE.UTF-8" (the interface language) or "WINEDLLOVERRIDES='wtsapi32=d'": Wine
     // reads these from the Unix environment, which a Windows child takes from its parent.
     bool StartWithUnixEnv(const std::string& variables, const std::wstring& args = L"", const std::wstring& workingDir = L"");
-    // Waits for the hidden main window (class "TqHotKeyClass") of this process.
-    bool WaitForMainWindow(Ms timeout = 10000ms);
+    // Waits for the hidden main window (class "TqHotKeyClass") of this process. The bound
+    // leaves room for a first start under emulation (the 32-bit guest), which takes over 10 s.
+    bool WaitForMainWindow(Ms timeout = 30000ms);
     HWND MainWindow() const { return m_hWndMain; }
     DWORD Pid() const { return m_pi.dwProcessId; }
     HANDLE Process() const { return m_pi.hProcess; }

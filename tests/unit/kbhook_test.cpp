@@ -39,14 +39,19 @@ protected:
         DestroyWindow(m_hWndB);
     }
 
-    // A synthetic key press and release, seen by the hook on this thread.
-    static void Inject(WORD vk)
+    // A synthetic key press and release, seen by the hook on this thread. The first input of
+    // a process has Wine set up its keyboard first, which takes seconds when emulated, so the
+    // wait is for the events a hook should see (up to a bound), then a little longer for any
+    // that should not come.
+    static void Inject(WORD vk, size_t expectedEvents = 2)
     {
         INPUT in[2] = {};
         in[0].type = in[1].type = INPUT_KEYBOARD;
         in[0].ki.wVk = in[1].ki.wVk = vk;
         in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        const size_t before = g_events.size();
         SendInput(2, in, sizeof(INPUT));
+        unit::PumpUntil([&] { return g_events.size() >= before + expectedEvents; }, unit::Ms(20000));
         unit::Pump(unit::Ms(100));
     }
 
@@ -66,8 +71,11 @@ TEST_F(HookTest, StatesOfTheHolder)
     HHOOK first = ScanHook::s_hHook;
     ASSERT_NE(first, nullptr);
 
-    // A second Start replaces the hook and retargets it.
+    // A second Start replaces the hook and retargets it. As after the program's own re-install,
+    // the thread pumps a moment before the next key: a 32-bit Wine, emulated, gives a key that
+    // comes at once after a hook was replaced on the same thread to no hook at all.
     EXPECT_TRUE(hook.Start(m_hWndB, WM_SCANHOOK_EVENT));
+    unit::Pump(unit::Ms(200));
     EXPECT_EQ(ScanHook::s_hwndTarget, m_hWndB);
     EXPECT_FALSE(UnhookWindowsHookEx(first)) << "the first hook should already be gone";
     Inject('A');
@@ -78,7 +86,7 @@ TEST_F(HookTest, StatesOfTheHolder)
     EXPECT_EQ(ScanHook::s_hHook, nullptr);
     EXPECT_EQ(ScanHook::s_hwndTarget, m_hWndB) << "the target is kept after the hook is removed";
     g_events.clear();
-    Inject('A');
+    Inject('A', 0);
     EXPECT_TRUE(g_events.empty());
 }
 
