@@ -373,14 +373,14 @@ protected:
     }
 
     // The trace lines of one posted event: the program traces synchronously, so what has not
-    // come once the queue has drained does not come.
+    // come once the queue has drained and the capture has caught up does not come.
     Lines TraceOf(WPARAM flags, LPARAM scan)
     {
         m_bixo.Sync();
         m_trace.Clear();
         m_bixo.Key(flags, scan);
         m_bixo.Sync();
-        Pump(100ms);
+        m_trace.Flush();
         return m_trace.Lines();
     }
 

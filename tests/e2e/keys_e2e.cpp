@@ -27,14 +27,14 @@ protected:
     }
 
     // The trace lines that one posted event produces (the program traces synchronously, so a
-    // line that has not come once the queue has drained will not come).
+    // line that has not come once the queue has drained and the capture has caught up will not come).
     std::vector<std::string> TraceOf(WPARAM flags, LPARAM scan)
     {
         m_bixo.Sync();
         m_trace.Clear();
         m_bixo.Key(flags, scan);
         m_bixo.Sync();
-        Pump(50ms);
+        m_trace.Flush();
         return m_trace.Lines();
     }
 

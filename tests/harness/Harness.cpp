@@ -251,7 +251,10 @@ void DebugCapture::Run()
         std::string line(text, strnlen(text, 4096 - sizeof(DWORD)));
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_pid == 0 || pid == m_pid)
+            unsigned fence = 0;
+            if (pid == GetCurrentProcessId() && sscanf(line.c_str(), "harness fence %u", &fence) == 1)
+                m_fenceSeen = fence;
+            else if (m_pid == 0 || pid == m_pid)
                 m_lines.push_back(std::move(line));
         }
         SetEvent(m_hBufferReady);
@@ -280,6 +283,24 @@ size_t DebugCapture::Count(const std::string& text) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return static_cast<size_t>(std::count(m_lines.begin(), m_lines.end(), text));
+}
+
+bool DebugCapture::Flush(Ms timeout)
+{
+    if (m_hThread == nullptr)
+        return false;
+    unsigned fence;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        fence = ++m_fenceSent;
+    }
+    char line[32];
+    snprintf(line, sizeof(line), "harness fence %u", fence);
+    OutputDebugStringA(line);
+    return WaitFor([&] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_fenceSeen >= fence;
+    }, timeout);
 }
 
 bool DebugCapture::WaitForLine(const std::string& text, Ms timeout) const

@@ -73,6 +73,9 @@ public:
     // Waits until an entry equal to text has arrived (pumping messages meanwhile).
     bool WaitForLine(const std::string& text, Ms timeout = 5000ms) const;
     size_t Count(const std::string& text) const;   // entries equal to text
+    // Returns once every line written before the call has arrived: a line of this process
+    // queues behind them, since each writer waits for the buffer the one before it filled.
+    bool Flush(Ms timeout = 10000ms);
 
 private:
     static DWORD WINAPI ThreadProc(void* self);
@@ -82,6 +85,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
     DWORD m_pid = 0;
+    unsigned m_fenceSent = 0, m_fenceSeen = 0;
 };
 
 // The real program. Start() launches bin\Bixo.exe (or another copy) with a command line;
