@@ -1,6 +1,7 @@
 #include "ImageButton.h"
 #include "LayeredPngDialog.h"
 #include <commctrl.h>
+#include <cstring>
 
 IMPLEMENT_DYNAMIC(CImageButton, CButton)
 
@@ -18,6 +19,68 @@ namespace {
 // Frames of a strip, from the left.
 constexpr UINT kNormalFrame = 0;
 constexpr UINT kSelectedFrame = 2;
+
+// A bitmap resource stored with the 12-byte core header, widened to the 40-byte information
+// header, as a GDI+ bitmap of its own memory; NULL when the resource holds no such bitmap.
+// The platform's own loader is not given these: Wine's copies the 12-byte header into a block
+// of that size and then writes the wider header's fields into it, past the block's end.
+Gdiplus::Bitmap* LoadCoreHeaderBitmap(const BYTE* pRes, DWORD cb)
+{
+    BITMAPCOREHEADER core;
+    if (pRes == nullptr || cb < sizeof(core))
+        return nullptr;
+    memcpy(&core, pRes, sizeof(core));
+    if (core.bcSize != sizeof(core) || core.bcPlanes != 1 ||
+        (core.bcBitCount != 1 && core.bcBitCount != 4 && core.bcBitCount != 8 && core.bcBitCount != 24))
+        return nullptr;
+    struct
+    {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info = {};
+    info.header.biSize = sizeof(info.header);
+    info.header.biWidth = core.bcWidth;
+    info.header.biHeight = core.bcHeight;   // always bottom-up
+    info.header.biPlanes = 1;
+    info.header.biBitCount = core.bcBitCount;
+    info.header.biCompression = BI_RGB;
+    const UINT nColours = core.bcBitCount <= 8 ? 1u << core.bcBitCount : 0;
+    const size_t stride = (static_cast<size_t>(core.bcWidth) * core.bcBitCount + 31) / 32 * 4;
+    const size_t offBits = sizeof(core) + nColours * sizeof(RGBTRIPLE);
+    const size_t cbBits = stride * core.bcHeight;
+    if (core.bcWidth == 0 || core.bcHeight == 0 || offBits + cbBits > cb)
+        return nullptr;
+    for (UINT i = 0; i < nColours; ++i) {
+        const BYTE* pEntry = pRes + sizeof(core) + i * sizeof(RGBTRIPLE);
+        info.colours[i] = RGBQUAD{ pEntry[0], pEntry[1], pEntry[2], 0 };
+    }
+    void* pvBits = nullptr;
+    HBITMAP hBitmap = ::CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &pvBits, nullptr, 0);
+    if (hBitmap == nullptr)
+        return nullptr;
+    memcpy(pvBits, pRes + offBits, cbBits);
+    Gdiplus::Bitmap* pBitmap = NewGdiplusBitmap(hBitmap, static_cast<HPALETTE>(nullptr));   // copies the pixels
+    ::DeleteObject(hBitmap);
+    return pBitmap;
+}
+
+// Bitmap resource nID of the program's resources as a GDI+ bitmap; one that does not decode
+// reads as 0 x 0.
+Gdiplus::Bitmap* LoadBitmapResource(UINT nID)
+{
+    HINSTANCE hInst = AfxGetResourceHandle();
+    HRSRC hRsrc = ::FindResourceW(hInst, MAKEINTRESOURCEW(nID), RT_BITMAP);
+    HGLOBAL hRes = hRsrc != nullptr ? ::LoadResource(hInst, hRsrc) : nullptr;
+    const BYTE* pRes = hRes != nullptr ? static_cast<const BYTE*>(::LockResource(hRes)) : nullptr;
+    const DWORD cb = pRes != nullptr ? ::SizeofResource(hInst, hRsrc) : 0;
+    DWORD cbHeader = 0;
+    if (cb >= sizeof(cbHeader))
+        memcpy(&cbHeader, pRes, sizeof(cbHeader));
+    if (cbHeader != sizeof(BITMAPCOREHEADER))
+        return NewGdiplusBitmap(hInst, static_cast<const WCHAR*>(MAKEINTRESOURCEW(nID)));
+    Gdiplus::Bitmap* pBitmap = LoadCoreHeaderBitmap(pRes, cb);
+    return pBitmap != nullptr ? pBitmap : NewGdiplusBitmap(static_cast<HBITMAP>(nullptr), static_cast<HPALETTE>(nullptr));
+}
 
 } // namespace
 
@@ -50,7 +113,7 @@ bool CImageButton::IsBitmapType(LPCTSTR lpszType)
 Gdiplus::Bitmap* CImageButton::LoadStrip(UINT nID, LPCTSTR lpszType)
 {
     if (IsBitmapType(lpszType))
-        return NewGdiplusBitmap(AfxGetResourceHandle(), static_cast<const WCHAR*>(MAKEINTRESOURCEW(nID)));
+        return LoadBitmapResource(nID);
     // Any other type holds an encoded image (PNG and the like), decoded from a stream that
     // lives as long as the bitmap.
     Gdiplus::Bitmap* pBitmap = nullptr;

@@ -303,40 +303,6 @@ TEST_F(StartupTest, PolicyLibraryFromTheCurrentDirectoryIsNotLoaded)
     EXPECT_TRUE(Notebook::Calls().empty());
 }
 
-// A DWORD value under HKEY_LOCAL_MACHINE for the life of the object, then put back as it was.
-class MachineDword
-{
-public:
-    MachineDword(const wchar_t* keyPath, const wchar_t* name, DWORD value) : m_name(name)
-    {
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &m_hKey,
-                            nullptr) != ERROR_SUCCESS) {
-            m_hKey = nullptr;
-            return;
-        }
-        DWORD cb = sizeof(m_saved);
-        m_hadValue = RegQueryValueExW(m_hKey, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&m_saved), &cb) == ERROR_SUCCESS;
-        RegSetValueExW(m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-    }
-    ~MachineDword()
-    {
-        if (m_hKey == nullptr)
-            return;
-        if (m_hadValue)
-            RegSetValueExW(m_hKey, m_name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_saved), sizeof(m_saved));
-        else
-            RegDeleteValueW(m_hKey, m_name.c_str());
-        RegCloseKey(m_hKey);
-    }
-    bool Ok() const { return m_hKey != nullptr; }
-
-private:
-    HKEY m_hKey = nullptr;
-    std::wstring m_name;
-    bool m_hadValue = false;
-    DWORD m_saved = 0;
-};
-
 TEST_F(StartupTest, SessionLibraryFromTheCurrentDirectoryIsNotLoaded)
 {
     // The session binding loads wtsapi32.dll at start and at quit. A file of that name in the

@@ -506,6 +506,22 @@ TEST(ProgramStrips, AllEightLoadAsFourFramesOf64)
         EXPECT_EQ(canvas.At(1, 32), (Rgb{ 255, 255, 255 })) << "outline of the selected look";
     }
     parent.DestroyWindow();
+    // With the heap's tail checks on (the next test), a load that wrote past a block shows here.
+    EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr)) << "a strip's load wrote past the end of a heap block";
+}
+
+// Loading the strips writes nothing past the memory it asks for: the test above once more, in
+// a process of its own with the heap's tail checks on. A write a few bytes past a small block
+// changes nothing that can be seen otherwise, until the heap is walked at the program's end.
+TEST(ProgramStrips, LoadWithinTheirMemory)
+{
+    wchar_t exe[MAX_PATH] = L"";
+    ASSERT_NE(::GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
+    const std::wstring path = exe, name = path.substr(path.find_last_of(L"\\/") + 1);
+    const std::wstring options = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\" + name;
+    harness::MachineDword tailChecks(options.c_str(), L"GlobalFlag", 0x90 /* tail checks, the whole heap checked on every call */);
+    ASSERT_TRUE(tailChecks.Ok());
+    EXPECT_EQ(harness::Program::RunToEnd(L"--gtest_filter=ProgramStrips.AllEightLoadAsFourFramesOf64", std::chrono::milliseconds(60000), path), 0);
 }
 
 } // namespace
