@@ -266,7 +266,11 @@ protected:
     void TearDown() override
     {
         Program::RunClose();
-        m_bixo.WaitForExit();
+        // Ended by its own quit sequence, not by a fault on the way out (the 32-bit program once
+        // faulted there on a heap that a strip's load had overrun).
+        if (m_bixo.WaitForExit()) {
+            EXPECT_EQ(m_bixo.ExitCode(), 0u);
+        }
         Notebook::Reset();
     }
 
