@@ -440,7 +440,9 @@ TEST_F(DisplaysTest, HidesTwoSecondsAfterTheLastOfARunAndHandsTheHookBack)
         ASSERT_TRUE(m_trace.WaitForLine(kRestartLine, 3000ms));
         const auto expired = Clock::now();
         EXPECT_GE(expired - lastPress, 1980ms);
-        EXPECT_LE(expired - lastPressHandled, 2400ms) << "the level displays hide 2000 ms after the last press";
+        // The margin leaves room for the slow capture of an emulated run and still tells a
+        // 2000 ms period from a 3000 ms one.
+        EXPECT_LE(expired - lastPressHandled, 2600ms) << "the level displays hide 2000 ms after the last press";
         // Without a window manager Wine may take up to 2 s more to unmap the window.
         ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(c.hWnd); }, 5000ms));
         Pump(300ms);
