@@ -372,17 +372,8 @@ protected:
         m_trace.FilterPid(m_bixo.Pid());
     }
 
-    // The trace lines of one posted event: the program traces synchronously, so what has not
-    // come once the queue has drained and the capture has caught up does not come.
-    Lines TraceOf(WPARAM flags, LPARAM scan)
-    {
-        m_bixo.Sync();
-        m_trace.Clear();
-        m_bixo.Key(flags, scan);
-        m_bixo.Sync();
-        m_trace.Flush();
-        return m_trace.Lines();
-    }
+    // The trace lines of one posted key event.
+    Lines TraceOf(WPARAM flags, LPARAM scan) { return TraceOfKey(m_bixo, m_trace, flags, scan); }
 
     DebugCapture m_trace;
     Program m_bixo;

@@ -26,17 +26,8 @@ protected:
         Notebook::Reset();
     }
 
-    // The trace lines that one posted event produces (the program traces synchronously, so a
-    // line that has not come once the queue has drained and the capture has caught up will not come).
-    std::vector<std::string> TraceOf(WPARAM flags, LPARAM scan)
-    {
-        m_bixo.Sync();
-        m_trace.Clear();
-        m_bixo.Key(flags, scan);
-        m_bixo.Sync();
-        m_trace.Flush();
-        return m_trace.Lines();
-    }
+    // The trace lines of one posted key event.
+    std::vector<std::string> TraceOf(WPARAM flags, LPARAM scan) { return TraceOfKey(m_bixo, m_trace, flags, scan); }
 
     DebugCapture m_trace;
     Program m_bixo;

@@ -303,6 +303,16 @@ bool DebugCapture::Flush(Ms timeout)
     }, timeout);
 }
 
+std::vector<std::string> TraceOfKey(const Program& program, DebugCapture& capture, WPARAM flags, LPARAM scan)
+{
+    program.Sync();
+    capture.Clear();
+    program.Key(flags, scan);
+    program.Sync();
+    capture.Flush();
+    return capture.Lines();
+}
+
 bool DebugCapture::WaitForLine(const std::string& text, Ms timeout) const
 {
     return WaitFor([&] { return Count(text) > 0; }, timeout);

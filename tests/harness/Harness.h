@@ -206,6 +206,11 @@ private:
     bool m_running = false;
 };
 
+// The trace lines of one key event posted to the running program, from capture. The program
+// traces synchronously, so a line that has not come once its queue has drained and the
+// capture has caught up does not come.
+std::vector<std::string> TraceOfKey(const Program& program, DebugCapture& capture, WPARAM flags, LPARAM scan);
+
 // Runs a Unix command (for example xdotool) from inside Wine and waits for it; returns its exit code.
 int RunUnix(const std::string& commandLine, Ms timeout = 10000ms);
 
