@@ -6,6 +6,7 @@ IMPLEMENT_DYNAMIC(CLayeredPngDialog, CDialog)
 BEGIN_MESSAGE_MAP(CLayeredPngDialog, CDialog)
     ON_WM_CREATE()
     ON_WM_TIMER()
+    ON_WM_WINDOWPOSCHANGING()
 END_MESSAGE_MAP()
 
 POINT OsdPlacement(int cx, int cy, int nShiftX)
@@ -153,6 +154,14 @@ void CLayeredPngDialog::OnTimer(UINT_PTR nIDEvent)
         OnAutoHide();
         KillTimer(AUTOHIDE_TIMER_ID);
     }
+    Default();
+}
+
+void CLayeredPngDialog::OnWindowPosChanging(WINDOWPOS* lpwndpos)
+{
+    // A shown window stays where the placement put it; only a placement, which hides it, moves it.
+    if (!(lpwndpos->flags & (SWP_NOMOVE | SWP_HIDEWINDOW)) && IsWindowVisible())
+        lpwndpos->flags |= SWP_NOMOVE;
     Default();
 }
 

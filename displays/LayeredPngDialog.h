@@ -60,6 +60,7 @@ public:
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnTimer(UINT_PTR nIDEvent);
+    void OnWindowPosChanging(WINDOWPOS* lpwndpos);
 
     // What each display says for itself.
     virtual LPCWSTR GetWindowTitle() const = 0;

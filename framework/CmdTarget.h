@@ -85,6 +85,8 @@ protected: \
     { WM_QUERYENDSESSION, 0, 0, 0, AFX_MSG_THUNK(return static_cast<LRESULT>(pThis->OnQueryEndSession());) },
 #define ON_WM_PAINT() \
     { WM_PAINT, 0, 0, 0, AFX_MSG_THUNK(pThis->OnPaint(); return 0;) },
+#define ON_WM_WINDOWPOSCHANGING() \
+    { WM_WINDOWPOSCHANGING, 0, 0, 0, AFX_MSG_THUNK(pThis->OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam)); return 0;) },
 #define ON_WM_QUERYDRAGICON() \
     { WM_QUERYDRAGICON, 0, 0, 0, AFX_MSG_THUNK(return reinterpret_cast<LRESULT>(pThis->OnQueryDragIcon());) },
 
