@@ -19,7 +19,20 @@ static INT_PTR CALLBACK AfxDlgProc(HWND, UINT message, WPARAM, LPARAM)
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
 {
     Default();   // lets the dialog manager finish its own part of the initialisation
-    return OnInitDialog();
+    RECT rcBefore;
+    GetWindowRect(&rcBefore);
+    BOOL bResult = OnInitDialog();
+
+    // A box that its initialisation left where the template put it comes up in the middle, as
+    // a user expects: a modal one (whose owner is disabled while it runs) or one without an
+    // owner. A template's own origin is relative to its owner, which may lie off the screen.
+    RECT rcAfter;
+    GetWindowRect(&rcAfter);
+    HWND hWndOwner = ::GetWindow(m_hWnd, GW_OWNER);
+    if (!(GetStyle() & (WS_VISIBLE | WS_CHILD)) && !(GetStyle() & DS_CENTER) && rcAfter.left == rcBefore.left &&
+        rcAfter.top == rcBefore.top && (hWndOwner == nullptr || !::IsWindowEnabled(hWndOwner)))
+        CenterWindow();
+    return bResult;
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)

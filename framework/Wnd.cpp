@@ -159,6 +159,32 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
     return TRUE;
 }
 
+void CWnd::CenterWindow()
+{
+    HWND hWndOwner = ::GetWindow(m_hWnd, GW_OWNER);
+    if (hWndOwner != nullptr && (!::IsWindowVisible(hWndOwner) || ::IsIconic(hWndOwner)))
+        hWndOwner = nullptr;
+
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    ::GetMonitorInfoW(::MonitorFromWindow(hWndOwner != nullptr ? hWndOwner : m_hWnd, MONITOR_DEFAULTTOPRIMARY), &mi);
+    const RECT& rcArea = mi.rcWork;
+    RECT rcCentre = rcArea;
+    if (hWndOwner != nullptr)
+        ::GetWindowRect(hWndOwner, &rcCentre);
+
+    RECT rc;
+    ::GetWindowRect(m_hWnd, &rc);
+    const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    int x = (rcCentre.left + rcCentre.right) / 2 - cx / 2;
+    int y = (rcCentre.top + rcCentre.bottom) / 2 - cy / 2;
+    x = x + cx > rcArea.right ? rcArea.right - cx : x;
+    y = y + cy > rcArea.bottom ? rcArea.bottom - cy : y;
+    x = x < rcArea.left ? rcArea.left : x;
+    y = y < rcArea.top ? rcArea.top : y;
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 BOOL CWnd::DestroyWindow()
 {
     return m_hWnd != nullptr && ::DestroyWindow(m_hWnd);

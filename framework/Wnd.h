@@ -66,6 +66,9 @@ public:
     CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
     HWND GetParentHwnd() const { return ::GetParent(m_hWnd); }
     void ScreenToClient(LPRECT lpRect) const { ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(lpRect), 2); }
+    // Centres the window on its owner, or on the work area of its monitor when the owner is
+    // missing, hidden or minimised; it stays within that work area.
+    void CenterWindow();
     void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE)
         { ::MoveWindow(m_hWnd, lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, bRepaint); }
 

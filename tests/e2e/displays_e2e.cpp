@@ -281,18 +281,27 @@ protected:
         m_bixo.Sync();
     }
 
-    // The display's picture on the screen is exactly picture id, at the display's place.
+    // The display's picture on the screen is exactly picture id, at the display's place, once
+    // the window manager has mapped it and the compositor has drawn it.
     void ExpectShown(HWND hWnd, UINT id, int whiteBars)
     {
         ASSERT_TRUE(IsWindowVisible(hWnd));
+        ASSERT_TRUE(WaitForWindowManager(m_bixo, hWnd));
         RECT rc = {};
         GetWindowRect(hWnd, &rc);
         EXPECT_EQ(rc.left, kDisplayX);
         EXPECT_EQ(rc.top, kDisplayY);
         EXPECT_EQ(rc.right - rc.left, art_geometry::kPictureWidth);
         EXPECT_EQ(rc.bottom - rc.top, art_geometry::kPictureHeight);
-        Pump(150ms);   // the compositor draws the window
+        Picture picture = LoadPicture(id);
+        ASSERT_EQ(picture.width, art_geometry::kPictureWidth);
         Screenshot shot;
+        int bad = 0;
+        WaitFor([&] {
+            shot = Screenshot();
+            bad = MismatchedPixels(shot, kDisplayX, kDisplayY, picture);
+            return bad == 0;
+        }, 3000ms);
         ASSERT_EQ(shot.Width(), kScreenWidth);
         const int r = art_geometry::kPictureWidth - 1, b = art_geometry::kPictureHeight - 1;
         for (POINT corner : { POINT{ 0, 0 }, POINT{ r, 0 }, POINT{ 0, b }, POINT{ r, b } })
@@ -300,9 +309,6 @@ protected:
                 << "corner " << corner.x << "," << corner.y << " is not transparent";
         EXPECT_EQ(shot.Pixel(kDisplayX + art_geometry::kPictureWidth / 2, kDisplayY + 4), RGB(0, 0, 0));
         EXPECT_EQ(WhiteBars(shot, kDisplayX, kDisplayY), whiteBars);
-        Picture picture = LoadPicture(id);
-        ASSERT_EQ(picture.width, art_geometry::kPictureWidth);
-        int bad = MismatchedPixels(shot, kDisplayX, kDisplayY, picture);
         EXPECT_EQ(bad, 0) << "picture " << id << " is not what the screen shows";
         if (bad != 0 || HasFailure())
             shot.SavePng(L"Z:\\tmp\\displays_e2e_" + std::to_wstring(id) + L".png");

@@ -1,6 +1,7 @@
 // Start-up, single instance, "Close", and the faults that stop the start.
 #include "Harness.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 using namespace harness;
 
@@ -154,6 +155,38 @@ TEST_F(StartupTest, MainWindowIsHiddenAtMinus100)
     ASSERT_GE(calls.size(), kStartCalls.size());
     EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4), kStartCalls);
     EXPECT_EQ(FindWindowW(L"TqHotKeyClass", nullptr), hWnd);
+}
+
+TEST_F(StartupTest, AboutBoxComesUpInTheMiddleOfTheWorkAreaAndCloses)
+{
+    Program bixo;
+    ASSERT_TRUE(bixo.Start());
+    ASSERT_TRUE(bixo.WaitForMainWindow());
+    bixo.Post(WM_COMMAND, 0xE140);   // ID_APP_ABOUT
+    HWND hWndBox = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        hWndBox = FindWindowOf(bixo.Pid(), L"About Bixo");
+        return hWndBox != nullptr && IsWindowVisible(hWndBox);
+    }, 10000ms));
+    // The template's origin is the hidden main window's, off the screen: the box is centred
+    // instead, also once a window manager has mapped it.
+    RECT area = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    auto centred = [&] {
+        RECT rc = {};
+        GetWindowRect(hWndBox, &rc);
+        return std::abs((rc.left + rc.right) - (area.left + area.right)) <= 2 &&
+               std::abs((rc.top + rc.bottom) - (area.top + area.bottom)) <= 2;
+    };
+    EXPECT_TRUE(WaitFor(centred, 3000ms));
+    Pump(300ms);   // what a window manager does to it comes within this time
+    RECT rc = {};
+    GetWindowRect(hWndBox, &rc);
+    EXPECT_TRUE(centred()) << "the About box lies at " << rc.left << "," << rc.top;
+
+    PostMessageW(hWndBox, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(hWndBox); }, 5000ms));
+    EXPECT_TRUE(bixo.Running());
 }
 
 TEST_F(StartupTest, SecondPlainStartEndsAtTheMutexAndChangesNothing)

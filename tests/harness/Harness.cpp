@@ -436,6 +436,23 @@ HWND FindWindowOf(DWORD pid, const wchar_t* title)
     return f.found;
 }
 
+bool WaitForWindowManager(const Program& program, HWND hWnd, Ms timeout)
+{
+    const bool managed = WaitFor([&] {
+        // Wine names the window's X window in a property; a layered window may get a new one.
+        const auto xid = reinterpret_cast<ULONG_PTR>(GetPropW(hWnd, L"__wine_x11_whole_window"));
+        if (xid == 0 || !IsWindowVisible(hWnd))
+            return false;
+        char id[32];
+        snprintf(id, sizeof(id), "0x%llx", static_cast<unsigned long long>(xid));
+        // In a subshell, so that its exit leaves RunUnix the status to write down.
+        return RunUnix(std::string("(out=$(xprop -id ") + id + " WM_STATE _NET_FRAME_EXTENTS 2>/dev/null); "
+                       "case \"$out\" in *'window state: Normal'*'_NET_FRAME_EXTENTS(CARDINAL) ='*) exit 0;; esac; "
+                       "exit 1)") == 0;
+    }, timeout);
+    return managed && program.Sync();
+}
+
 // ---- Wine settings ----
 
 WineX11Setting::WineX11Setting(const wchar_t* keyPath, const wchar_t* name, const wchar_t* value) : m_name(name)

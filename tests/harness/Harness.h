@@ -133,6 +133,11 @@ private:
 // Top-level window of a process by title (any class), visible or not.
 HWND FindWindowOf(DWORD pid, const wchar_t* title);
 
+// Waits until the window manager has taken the shown window hWnd of the program (its X window
+// is in the manager's normal state, with a frame) and the program has read what the manager
+// told it, so that what the manager does to the window's place has been done.
+bool WaitForWindowManager(const Program& program, HWND hWnd, Ms timeout = 10000ms);
+
 // A copy of the screen, taken through the desktop's device context.
 class Screenshot
 {
