@@ -100,6 +100,31 @@ TEST_F(LayeredTest, PlacedHiddenAndEmptyUntilTheFirstRenderGivesItThePicture)
     EXPECT_FALSE(m_display.IsWindowVisible());
 }
 
+TEST_F(LayeredTest, AShownDisplayStaysPutAndOnlyAPlacementMovesIt)
+{
+    const POINT corner = ExpectedCorner();
+    ASSERT_TRUE(m_display.LoadPngBackground(IDR_PNG_VOLUME_UP_3));
+    m_display.RenderLayered(255);
+    m_display.Show();
+    ASSERT_TRUE(m_display.IsWindowVisible());
+    // As a window manager asks when it has put a window elsewhere.
+    ::SetWindowPos(m_hWndDisplay, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT rc = WindowRect(m_hWndDisplay);
+    EXPECT_EQ(rc.left, corner.x);
+    EXPECT_EQ(rc.top, corner.y);
+    EXPECT_EQ(rc.right - rc.left, 355) << "only the move is refused";
+
+    // A placement hides the window, and so it moves it (as on a display change); hidden, the
+    // window goes where it is put.
+    ::SetWindowPos(m_hWndDisplay, HWND_TOPMOST, corner.x + 10, corner.y + 20, 0, 0, SWP_HIDEWINDOW);
+    rc = WindowRect(m_hWndDisplay);
+    EXPECT_EQ(rc.left, corner.x + 10);
+    EXPECT_EQ(rc.top, corner.y + 20);
+    EXPECT_FALSE(m_display.IsWindowVisible());
+    ::SetWindowPos(m_hWndDisplay, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(WindowRect(m_hWndDisplay).left, corner.x);
+}
+
 TEST_F(LayeredTest, EachLoadDecodesAfreshAndReplacesTheImageHeld)
 {
     ASSERT_TRUE(m_display.LoadPngBackground(IDR_PNG_VOLUME_MUTE));
