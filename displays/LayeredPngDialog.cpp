@@ -157,11 +157,15 @@ void CLayeredPngDialog::OnTimer(UINT_PTR nIDEvent)
     Default();
 }
 
+void KeepShownWindowInPlace(HWND hWnd, WINDOWPOS* lpwndpos)
+{
+    if (!(lpwndpos->flags & (SWP_NOMOVE | SWP_HIDEWINDOW)) && ::IsWindowVisible(hWnd))
+        lpwndpos->flags |= SWP_NOMOVE;
+}
+
 void CLayeredPngDialog::OnWindowPosChanging(WINDOWPOS* lpwndpos)
 {
-    // A shown window stays where the placement put it; only a placement, which hides it, moves it.
-    if (!(lpwndpos->flags & (SWP_NOMOVE | SWP_HIDEWINDOW)) && IsWindowVisible())
-        lpwndpos->flags |= SWP_NOMOVE;
+    KeepShownWindowInPlace(m_hWnd, lpwndpos);
     Default();
 }
 

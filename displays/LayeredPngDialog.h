@@ -35,6 +35,12 @@ POINT OsdPlacement(int cx, int cy, int nShiftX = 0);
 // the mode cannot be read.
 SIZE CurrentDisplaySize();
 
+// What a display and the wireless panel do with a WM_WINDOWPOSCHANGING: a shown window keeps
+// the place its placement gave it, and only a placement, which hides it, moves it. A window
+// manager can ask to move a window just after mapping it, from a place read while it was
+// still putting its frame around the window.
+void KeepShownWindowInPlace(HWND hWnd, WINDOWPOS* lpwndpos);
+
 class CLayeredPngDialog : public CDialog
 {
     DECLARE_DYNAMIC(CLayeredPngDialog)

@@ -6,6 +6,7 @@ IMPLEMENT_DYNAMIC(CWireless_control, CDialog)
 
 BEGIN_MESSAGE_MAP(CWireless_control, CDialog)
     ON_WM_ERASEBKGND()
+    ON_WM_WINDOWPOSCHANGING()
     ON_MESSAGE(WM_IMAGEBUTTON_HOVER, OnImageButtonHover)
     ON_BN_CLICKED(IDC_3G, OnBnClicked3g)
     ON_WM_MOUSEMOVE()
@@ -313,6 +314,12 @@ void CWireless_control::StartFlyModeBlink()
 }
 
 // ---- messages ----
+
+void CWireless_control::OnWindowPosChanging(WINDOWPOS* lpwndpos)
+{
+    KeepShownWindowInPlace(m_hWnd, lpwndpos);
+    Default();
+}
 
 BOOL CWireless_control::OnEraseBkgnd(CDC* pDC)
 {

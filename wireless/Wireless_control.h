@@ -64,6 +64,7 @@ protected:
     BOOL OnInitDialog() override;
 
     BOOL OnEraseBkgnd(CDC* pDC);
+    void OnWindowPosChanging(WINDOWPOS* lpwndpos);
     LRESULT OnImageButtonHover(WPARAM wParam, LPARAM lParam);
     void OnBnClicked3g();
     void OnMouseMove(UINT nFlags, CPoint point);

@@ -154,10 +154,15 @@ TEST_F(PanelTest, LayoutWithAndWithoutA3GRadio)
             EXPECT_EQ(::GetWindowLongPtrW(Button(p.first).m_hWnd, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
         }
 
-        // Shown, everything but the buttons is the key colour.
+        // Shown, everything but the buttons is the key colour, and the panel stays put when
+        // asked to move (as a window manager may ask just after mapping it).
         m_panel->Show(0, SW_SHOW);
         EXPECT_TRUE(::IsWindowVisible(m_panel->m_hWnd));
         EXPECT_TRUE(::IsWindowVisible(m_panel->m_btn3G.m_hWnd));
+        ::SetWindowPos(m_panel->m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::GetWindowRect(m_panel->m_hWnd, &rc);
+        EXPECT_EQ(rc.left, l.x);
+        EXPECT_EQ(rc.top, (2 * cy) / 3 - 52);
         ::UpdateWindow(m_panel->m_hWnd);
         HDC hdc = ::GetDC(m_panel->m_hWnd);
         EXPECT_EQ(::GetPixel(hdc, 5, 5), RGB(11, 0, 11));
