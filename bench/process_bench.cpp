@@ -164,7 +164,6 @@ void BenchMemory()
 
 int wmain()
 {
-    soak::UnmanagedWindows unmanaged;   // Wine's wait for a window manager is not the program's cost
     Notebook::Reset();
     // No call record: it would grow with every event of the soak.
     RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\BixoNotebook", L"CallLog");

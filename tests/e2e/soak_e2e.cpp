@@ -68,7 +68,6 @@ protected:
         fflush(stdout);
     }
 
-    soak::UnmanagedWindows m_unmanaged;   // before the program starts
     DebugCapture m_trace;
     Program m_bixo;
 };

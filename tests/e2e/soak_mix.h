@@ -172,16 +172,6 @@ inline std::vector<Event> MakeMix(const MixOptions& options)
     return out;
 }
 
-// On a bare X server no window manager answers, and Wine's X11 driver waits 2 s for every
-// window it counts as managed to be withdrawn when it hides; the wireless panel counts as
-// managed once it has taken the foreground. Unmanaged, Wine does not wait. This holds for
-// Bixo.exe only, from its next start, for the life of the object.
-class UnmanagedWindows : public harness::WineX11Setting
-{
-public:
-    UnmanagedWindows() : WineX11Setting(L"Software\\Wine\\AppDefaults\\Bixo.exe\\X11 Driver", L"Managed", L"N") {}
-};
-
 inline size_t PostedCount(const std::vector<Event>& events)
 {
     size_t n = 0;
