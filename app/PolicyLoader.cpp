@@ -3,9 +3,10 @@
 
 CPolicyLoader::CPolicyLoader()
 {
-    // Only from the program's own folder and the system folder: a library of that name in
-    // the current directory is never picked up.
-    m_hModule = LoadLibraryBesideProgram(L"TqBXPolicy.dll");
+    // The maker may have installed it beside the program, in a system folder, in the Windows
+    // folder or in a folder on PATH; a library of that name in the current directory is never
+    // picked up.
+    m_hModule = LoadLibraryFromSearchPath(L"TqBXPolicy.dll");
     if (m_hModule != nullptr)
         m_pfnGetPolicy = reinterpret_cast<int (*)(BYTE*)>(reinterpret_cast<void*>(::GetProcAddress(m_hModule, "GetBXPolicy")));
     else

@@ -38,6 +38,17 @@ std::wstring Trimmed(std::wstring s)
     return s;
 }
 
+// The platform's text for an error code, as the start-up shows it.
+std::wstring SystemText(DWORD dwError)
+{
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
+                   dwError, 0x0400, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring s = text != nullptr ? text : L"";
+    LocalFree(text);
+    return s;
+}
+
 // The icon control of a message box: its static child that shows an icon.
 HWND IconControl(HWND hWndBox)
 {
@@ -311,12 +322,8 @@ TEST_F(StartupTest, MissingPolicyLibraryShowsThePlatformText)
 {
     ProgramCopy copy;
     copy.Remove(L"TqBXPolicy.dll");
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
-                   ERROR_MOD_NOT_FOUND, 0x0400, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    ASSERT_NE(text, nullptr);
-    std::wstring expected(text);
-    LocalFree(text);
+    const std::wstring expected = SystemText(ERROR_MOD_NOT_FOUND);
+    ASSERT_FALSE(expected.empty());
     Program bixo(copy.Exe());
     ExpectStartStopsWithBox(bixo, L"BIXO Utility", expected, IDI_HAND);   // the stop sign
 }
@@ -333,6 +340,57 @@ TEST_F(StartupTest, PolicyLibraryFromTheCurrentDirectoryIsNotLoaded)
     ASSERT_TRUE(WaitFor([&] { return (hWndBox = FindWindowOf(bixo.Pid(), L"BIXO Utility")) != nullptr; }, 10000ms));
     PostMessageW(hWndBox, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(bixo.WaitForExit());
+    EXPECT_TRUE(Notebook::Calls().empty());
+}
+
+TEST_F(StartupTest, PolicyLibraryOnThePathIsLoadedUnlessTheEntryIsRelative)
+{
+    // None beside the program; a copy in a folder on PATH. The program inherits this
+    // process's PATH, so the entry is set here for the time of the start.
+    ProgramCopy copy;
+    copy.Remove(L"TqBXPolicy.dll");
+    ProgramCopy onPath;
+    const std::wstring folder = onPath.Dir();
+    const std::wstring parent = folder.substr(0, folder.find_last_of(L'\\'));
+    const std::wstring name = folder.substr(folder.find_last_of(L'\\') + 1);
+    struct Case { const char* what; std::wstring entry; std::wstring current; bool starts; };
+    const Case cases[] = {
+        { "absolute", folder, L"", true },
+        { "the current directory", L".", folder, false },
+        { "relative to the current directory", name, parent, false },
+    };
+    for (const Case& c : cases) {
+        Notebook::Reset();
+        EnvironmentVariable path(L"PATH", c.entry);
+        ASSERT_TRUE(path.Ok());
+        Program bixo(copy.Exe());
+        ASSERT_TRUE(bixo.Start(L"", c.current)) << c.what;
+        if (c.starts) {
+            ASSERT_TRUE(bixo.WaitForMainWindow()) << c.what;
+            EXPECT_EQ(Notebook::Calls("GetBXPolicy"), std::vector<std::string>{ "GetBXPolicy()=1" }) << c.what;
+            ASSERT_TRUE(Program::RunClose(copy.Exe()));
+        } else {
+            HWND hWndBox = nullptr;
+            ASSERT_TRUE(WaitFor([&] { return (hWndBox = FindWindowOf(bixo.Pid(), L"BIXO Utility")) != nullptr; }, 10000ms))
+                << c.what;
+            PostMessageW(hWndBox, WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(Notebook::Calls().empty()) << c.what;
+        }
+        ASSERT_TRUE(bixo.WaitForExit()) << c.what;
+    }
+}
+
+TEST_F(StartupTest, PolicyLibraryThatCannotBeLoadedShowsItsOwnErrorAndNoOtherCopyIsTaken)
+{
+    // Beside the program, a library whose own import is found nowhere: the platform reports
+    // it as a missing module. A good copy on PATH must not stand in for it.
+    ProgramCopy copy;
+    copy.Replace(L"TqBXPolicy.dll", BinDir() + L"\\fakes\\missingdependency\\MissingDependency.dll");
+    ProgramCopy onPath;
+    EnvironmentVariable path(L"PATH", onPath.Dir());
+    ASSERT_TRUE(path.Ok());
+    Program bixo(copy.Exe());
+    ExpectStartStopsWithBox(bixo, L"BIXO Utility", SystemText(ERROR_MOD_NOT_FOUND), IDI_HAND);
     EXPECT_TRUE(Notebook::Calls().empty());
 }
 

@@ -253,6 +253,34 @@ private:
     DWORD m_saved = 0;
 };
 
+// A Windows environment variable of this process (for example PATH) set for the life of the
+// object, then put back as it was. A program started meanwhile inherits it, and this process's
+// own library loads see it.
+class EnvironmentVariable
+{
+public:
+    EnvironmentVariable(const wchar_t* name, const std::wstring& value) : m_name(name)
+    {
+        DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
+        if (n != 0) {
+            m_saved.resize(n);
+            m_hadValue = GetEnvironmentVariableW(name, m_saved.data(), n) < n;
+            m_saved.resize(wcslen(m_saved.c_str()));
+        }
+        m_ok = SetEnvironmentVariableW(name, value.c_str()) != FALSE;
+    }
+    ~EnvironmentVariable() { SetEnvironmentVariableW(m_name.c_str(), m_hadValue ? m_saved.c_str() : nullptr); }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    std::wstring m_name;
+    std::wstring m_saved;
+    bool m_hadValue = false;
+    bool m_ok = false;
+};
+
 // A folder of its own holding a copy of Bixo.exe and the stand-ins, for fault tests that
 // replace or remove a library. Removed with its contents at destruction.
 class ProgramCopy
