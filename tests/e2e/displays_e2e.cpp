@@ -385,8 +385,7 @@ TEST_F(DisplaysTest, EachKeyHidesTheWindowsItTakesTheScreenFrom)
 {
     // Fn+F4 to Fn+F8 hide the wireless panel, Fn+F7 and Fn+F8 the volume display, Fn+F4 to
     // Fn+F6 the brightness display, and Fn+F10 both level displays. A row mostly finds its
-    // window left showing by the row before (every hide waits for Wine without a window
-    // manager); otherwise it shows it with that window's own key.
+    // window left showing by the row before; otherwise it shows it with that window's own key.
     const HWND hWndBack = FindWindowOf(m_bixo.Pid(), L"Transparent_back_window");
     const HWND hWndPanel = FindWindowOf(m_bixo.Pid(), L"Transparent_control_window");
     ASSERT_NE(hWndBack, nullptr);
@@ -441,17 +440,17 @@ TEST_F(DisplaysTest, HidesTwoSecondsAfterTheLastOfARunAndHandsTheHookBack)
         Pump(1600ms);
         EXPECT_TRUE(IsWindowVisible(c.hWnd)) << "the display hides no sooner than 2000 ms after the last press";
         EXPECT_EQ(m_trace.Count(kRestartLine), 0u);
-        // The display tells the main window before it hides, so the line dates the expiry even
-        // when Wine is slow to unmap the window.
+        // The display tells the main window before it hides, so the line dates the expiry.
         ASSERT_TRUE(m_trace.WaitForLine(kRestartLine, 3000ms));
         const auto expired = Clock::now();
         EXPECT_GE(expired - lastPress, 1980ms);
         // The margin leaves room for the slow capture of an emulated run and still tells a
         // 2000 ms period from a 3000 ms one.
         EXPECT_LE(expired - lastPressHandled, 2600ms) << "the level displays hide 2000 ms after the last press";
-        // Without a window manager Wine may take up to 2 s more to unmap the window.
         ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(c.hWnd); }, 5000ms));
-        Pump(300ms);
+        // Every line the program has written by now is here: one restart for the run.
+        ASSERT_TRUE(m_bixo.Sync());
+        ASSERT_TRUE(m_trace.Flush());
         EXPECT_EQ(m_trace.Count(kRestartLine), 1u);
     }
     EXPECT_EQ(Notebook::Calls("SetVolumnVista"),

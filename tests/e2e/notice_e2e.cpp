@@ -53,8 +53,9 @@ HWND StartWith(Program& bixo, BYTE byWireless, const char* locale = "en_US.UTF-8
     return FindNotice(bixo.Pid());
 }
 
-// Wine leaves the caption to a window manager, and Xvfb has none; with Decorated off Wine
-// draws the caption itself, so the close box and the small icon exist on the screen.
+// Wine leaves the caption to the window manager, which draws a frame of its own; with
+// Decorated off Wine draws the caption itself, as Windows would, so the close box and the
+// small icon of the notice's own caption are on the screen to be checked.
 class WineDrawsCaptions : public WineX11Setting
 {
 public:

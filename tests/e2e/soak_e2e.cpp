@@ -42,8 +42,14 @@ protected:
     // Counters once the displays have hidden themselves and the click threads have ended.
     soak::Counters Settled(DWORD programThreadsBefore = 1)
     {
-        Pump(3500ms);
-        WaitFor([&] { return soak::CountThreadsByStart(m_bixo.Pid()).program <= programThreadsBefore; }, 3000ms);
+        const DWORD pid = m_bixo.Pid();
+        WaitFor([&] {
+            for (const wchar_t* title : { L"Volume_control_window", L"Brightness_control_window", L"Transparent_back_window" })
+                if (IsWindowVisible(FindWindowOf(pid, title)))
+                    return false;
+            return true;
+        }, 5000ms);
+        WaitFor([&] { return soak::CountThreadsByStart(pid).program <= programThreadsBefore; }, 3000ms);
         return soak::ReadCounters(m_bixo);
     }
 

@@ -301,12 +301,16 @@ void ExpectPlacedHidden(HWND hWnd, int x, int y, const char* what)
     EXPECT_TRUE(GetWindowLongPtrW(hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) << what;
 }
 
-// Whether the screen shows a display's black face at the place of the displays.
-bool ScreenShowsDisplayAt(int x, int y)
+// Whether the screen comes to show a display's black face at the place of the displays (or,
+// with shown false, to show none there) within a bound: the window manager maps and unmaps,
+// and the compositor draws, in their own time.
+bool ScreenShowsDisplayAt(int x, int y, bool shown = true)
 {
-    Pump(150ms);   // the compositor draws the change
-    Screenshot shot;
-    return shot.Pixel(x + 177, y + 4) == RGB(0, 0, 0) && shot.Pixel(x + 10, y + 10) == RGB(0, 0, 0);
+    return WaitFor([&] {
+        Screenshot shot;
+        const bool black = shot.Pixel(x + 177, y + 4) == RGB(0, 0, 0) && shot.Pixel(x + 10, y + 10) == RGB(0, 0, 0);
+        return black == shown;
+    }, 3000ms);
 }
 
 TEST_F(SystemTest, DisplayChangeReplacesAndHidesTheDisplaysAndTheBackdrop)
@@ -333,7 +337,7 @@ TEST_F(SystemTest, DisplayChangeReplacesAndHidesTheDisplaysAndTheBackdrop)
     ExpectPlacedHidden(hWndBrightness, p.x, p.y, "brightness display");
     ExpectPlacedHidden(hWndBackdrop, p.x, p.y, "backdrop");
     ExpectPlacedHidden(hWndPanel, p.x, p.y, "panel");
-    EXPECT_FALSE(ScreenShowsDisplayAt(p.x, p.y));
+    EXPECT_TRUE(ScreenShowsDisplayAt(p.x, p.y, false));
     EXPECT_TRUE(m_trace.WaitForLine(kRestartLine, 3000ms));
 
     // The open wireless panel goes the same way.
@@ -343,7 +347,7 @@ TEST_F(SystemTest, DisplayChangeReplacesAndHidesTheDisplaysAndTheBackdrop)
     EXPECT_TRUE(ScreenShowsDisplayAt(p.x, p.y));
     m_bixo.Send(WM_DISPLAYCHANGE);
     ExpectPlacedHidden(hWndBackdrop, p.x, p.y, "backdrop");
-    EXPECT_FALSE(ScreenShowsDisplayAt(p.x, p.y));
+    EXPECT_TRUE(ScreenShowsDisplayAt(p.x, p.y, false));
 
     // Without a 3G radio the narrow backdrop sits 38 pixels further right; the line keeps the
     // level displays' x.

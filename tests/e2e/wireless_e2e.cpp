@@ -24,8 +24,8 @@ constexpr Place kBt = { 20, 21 }, kWifi = { 95, 21 }, k3G = { 175, 21 };
 constexpr Place kFly3G = { 268, 21 }, kFlyNo3G = { 191, 21 };
 constexpr int kFrame = 64;
 
-// Xvfb has no window manager, and Wine waits up to 2 s for one each time an activated window,
-// or one that owns popups, is hidden: backdrop and panel may take that long each to go.
+// How long backdrop and panel may take to go once hidden, far above what the display's window
+// manager takes to answer Wine's unmap (without one, Wine would wait 2 s for each).
 constexpr Ms kHideTimeout = 5000ms;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255), kGrey = RGB(128, 128, 128);
@@ -144,10 +144,13 @@ protected:
         m_bixo.Key(kExtPress, kScanFn10);
         m_bixo.Sync();
     }
+    // Fn+F10, until the window manager has mapped backdrop and panel where it keeps them.
     void OpenPanel()
     {
         PressFn10();
         ASSERT_TRUE(WaitFor([&] { return Shown(); }, 3000ms));
+        ASSERT_TRUE(WaitForWindowManager(m_bixo, m_hWndBack));
+        ASSERT_TRUE(WaitForWindowManager(m_bixo, m_hWndPanel));
         Pump(200ms);   // the first paint of the buttons
     }
     static void Keys(const std::string& keys)
@@ -384,17 +387,11 @@ TEST_F(WirelessTest, DisplayChangeHidesTheShownPanel)
     EXPECT_EQ(WindowRect(m_hWndPanel).left, origin.x);
 }
 
-// As on a desktop: a window manager stacks the windows that Wine hands it, and it puts the
+// As on a desktop, the window manager stacks the windows that Wine hands it, and it puts the
 // window it maps last on top unless it knows that the window belongs under another one.
-class WirelessUnderWindowManagerTest : public WirelessTest
+TEST_F(WirelessTest, TheButtonsLieOnTheBackdropAndStayThereWhenThePlateIsClicked)
 {
-protected:
-    WindowManager m_windowManager;
-};
-
-TEST_F(WirelessUnderWindowManagerTest, TheButtonsLieOnTheBackdropAndStayThereWhenThePlateIsClicked)
-{
-    ASSERT_TRUE(m_windowManager.Running());
+    ASSERT_TRUE(WindowManagerAnswers()) << "the display has no window manager";
     Start(kBit3GSku);
     OpenPanel();
     const POINT origin = Origin(true);

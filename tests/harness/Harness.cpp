@@ -695,7 +695,7 @@ FocusWindow::FocusWindow()
     Pump(200ms);
     SetForegroundWindow(m_hWnd);
     SetFocus(m_hWnd);
-    // On a bare X server the X focus must be given explicitly.
+    // The X focus is given too, as a click would give it, whatever the window manager's rules.
     RunUnix("xdotool search --name 'Bixo test focus' windowfocus --sync");
     Pump(100ms);
 }
@@ -716,31 +716,9 @@ const char* const kWindowManagerAnswers =
     "[ -n \"$id\" ] && xprop -id \"$id\" -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q \"$id\"";
 }
 
-WindowManager::WindowManager()
+bool WindowManagerAnswers()
 {
-    if (RunUnix(kWindowManagerAnswers) == 0) {
-        m_running = true;
-        return;
-    }
-    // Its stock configuration, so that a user's own does not change what the tests see.
-    m_pidFile = UnixScratchName("openbox") + ".pid";
-    if (!LaunchUnix("openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 & echo $! > " +
-                    m_pidFile))
-        return;
-    // In a subshell, so that its exit leaves RunUnix the status to write down.
-    m_running = RunUnix(std::string("(for i in $(seq 200); do (") + kWindowManagerAnswers +
-                        ") && exit 0; sleep 0.05; done; exit 1)", 15000ms) == 0;
-}
-
-WindowManager::~WindowManager()
-{
-    if (m_pidFile.empty())
-        return;
-    // Only the manager this object started, and only once it has gone does the next test begin.
-    RunUnix("(pid=$(cat " + m_pidFile + " 2>/dev/null); rm -f " + m_pidFile + "; [ -n \"$pid\" ] || exit 0; "
-            "kill \"$pid\" 2>/dev/null || exit 0; "
-            "for i in $(seq 100); do kill -0 \"$pid\" 2>/dev/null || exit 0; sleep 0.05; done; kill -9 \"$pid\")",
-            15000ms);
+    return RunUnix(std::string("(") + kWindowManagerAnswers + ")") == 0;
 }
 
 // ---- ProgramCopy ----

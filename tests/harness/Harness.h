@@ -194,22 +194,9 @@ private:
     std::wstring m_saved;
 };
 
-// An X window manager (openbox) on the display, as a desktop has one, for the life of the
-// object. Windows that Wine hands to a window manager are then stacked, placed and focused by
-// it. A manager that already runs on the display is used as it is and left running.
-class WindowManager
-{
-public:
-    WindowManager();
-    ~WindowManager();
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
-    // A manager answers on the display.
-    bool Running() const { return m_running; }
-private:
-    std::string m_pidFile;   // empty unless this object started the manager
-    bool m_running = false;
-};
+// Whether a window manager answers on the display, as on a desktop: the test display of
+// tools/xdisplay has one, which places, stacks and focuses the windows that Wine hands it.
+bool WindowManagerAnswers();
 
 // The trace lines of one key event posted to the running program, from capture. The program
 // traces synchronously, so a line that has not come once its queue has drained and the
