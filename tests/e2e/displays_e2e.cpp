@@ -265,11 +265,16 @@ protected:
     }
     void TearDown() override
     {
-        Program::RunClose();
-        // Ended by its own quit sequence, not by a fault on the way out (the 32-bit program once
-        // faulted there on a heap that a strip's load had overrun).
-        if (m_bixo.WaitForExit()) {
-            EXPECT_EQ(m_bixo.ExitCode(), 0u);
+        // Ended by its own quit sequence, within a bound, not by a fault on the way out (the
+        // 32-bit program once faulted there on a heap that a strip's load had overrun) and not
+        // left hanging in it. The bound is the one the 32-bit stage's other quit tests allow.
+        if (m_bixo.Process() != nullptr) {
+            EXPECT_TRUE(Program::RunClose()) << "\"Close\" did not return: the running instance did not quit";
+            const bool exited = m_bixo.WaitForExit(10000ms);
+            EXPECT_TRUE(exited) << "the program did not end its quit sequence within 10 s";
+            if (exited) {
+                EXPECT_EQ(m_bixo.ExitCode(), 0u);
+            }
         }
         Notebook::Reset();
     }

@@ -62,6 +62,40 @@ protected:
         return { result, CallsSince(before, prefix) };
     }
 
+    // Posts one key message to the main window as the keyboard queues it while Alt is held, and
+    // returns the driver calls it caused. Posted, it goes through the program's message loop,
+    // which a sent one would skip. The program asks its thread's key state, so the Alt is held
+    // for real, by an injected key, and the message carries it too (the context code, bit 29).
+    // A focused window of the test's own takes the Alt: sent to a window of the program's, the
+    // Alt would wait in the program's queue behind the posted message, and its key state would
+    // show Alt only after the message.
+    Calls PostWithAltHeldAndRecord(UINT message, WPARAM vk, const std::string& prefix = "")
+    {
+        FocusWindow focus;
+        EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == focus.Handle(); }, 3000ms)) << "the test's window did not take the keyboard";
+        size_t before = Notebook::Calls().size();
+        EXPECT_TRUE(HoldAlt(true)) << "Alt did not go down";
+        EXPECT_TRUE(WaitFor([&] { return !focus.Keys().empty(); }, 3000ms)) << "the Alt went elsewhere";
+        const LPARAM lParam = 1 | (static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC)) << 16) |
+                              (LPARAM(1) << 29);
+        EXPECT_TRUE(m_bixo.Post(message, vk, lParam));
+        EXPECT_TRUE(m_bixo.Sync());
+        EXPECT_TRUE(HoldAlt(false)) << "Alt did not come up";
+        return CallsSince(before, prefix);
+    }
+
+    // Presses or releases Alt and waits until the desktop's key state shows it.
+    static bool HoldAlt(bool down)
+    {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = VK_MENU;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_MENU, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        return SendInput(1, &input, sizeof(input)) == 1 &&
+               WaitFor([&] { return (GetAsyncKeyState(VK_MENU) < 0) == down; }, 3000ms);
+    }
+
     DebugCapture m_trace;
     Program m_bixo;
 };
@@ -73,7 +107,7 @@ TEST_F(SystemTest, HotKeyFunctionFollowsPowerAndSessionEvents)
 
     // In this order on one running program: the hook state that log-off asks about is changed
     // by the rows before it.
-    struct Row { const char* what; UINT message; WPARAM code; LRESULT result; Calls calls; };
+    struct Row { const char* what; UINT message; WPARAM code; LRESULT result; Calls calls; bool postedWithAlt = false; };
     const Calls on = { "EnableHotKey(1)" }, off = { "EnableHotKey(0)" }, none = {};
     const Row rows[] = {
         { "query suspend",          WM_POWERBROADCAST, 0x0000, TRUE, off },
@@ -112,8 +146,15 @@ TEST_F(SystemTest, HotKeyFunctionFollowsPowerAndSessionEvents)
         { "close",                  WM_CLOSE, 0, 0, off },
         { "log-off after close",    WM_WTSSESSION_CHANGE, 6, 0, none },
         { "unlock after close",     WM_WTSSESSION_CHANGE, 8, 0, on },
+        // Posted with Alt held: the platform's own handling would make a close of it, and the
+        // main window consumes it first. Last, as its Alt, a key without a row, arms the watchdog.
+        { "Alt+F4",                 WM_SYSKEYDOWN, VK_F4, 0, none, true },
     };
     for (const Row& row : rows) {
+        if (row.postedWithAlt) {
+            EXPECT_EQ(PostWithAltHeldAndRecord(row.message, row.code, "EnableHotKey"), row.calls) << row.what;
+            continue;
+        }
         auto [result, calls] = SendAndRecord(row.message, row.code, "EnableHotKey");
         EXPECT_EQ(calls, row.calls) << row.what;
         EXPECT_EQ(result, row.result) << row.what;

@@ -678,6 +678,9 @@ LRESULT CALLBACK FocusWindow::WndProc(HWND hWnd, UINT message, WPARAM wParam, LP
             self->m_keys.push_back({ message, static_cast<UINT>(wParam), static_cast<UINT>((lParam >> 16) & 0xFF),
                                      ((lParam >> 24) & 1) != 0 });
     }
+    // An Alt pressed and released alone opens no menu: its loop would hold the test's thread.
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU)
+        return 0;
     return DefWindowProcW(hWnd, message, wParam, lParam);
 }
 

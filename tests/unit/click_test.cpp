@@ -6,6 +6,9 @@
 #include "../fakes/FakeAudio.h"
 #include <tlhelp32.h>
 #include <psapi.h>
+#include <mmsystem.h>
+#include <cmath>
+#include <mutex>
 #include <set>
 
 using displays_test::Apartment;
@@ -61,6 +64,121 @@ std::set<DWORD> WorkerThreads()
     return ids;
 }
 
+// The PlaySoundW calls of this program's code, recorded through its import table, which points
+// at the recorder for the life of the object; the program's code links PlaySoundW from
+// winmm.dll like any import and is untouched. A call is answered FALSE, as the platform
+// answers without a sound device, and not passed on: the sound system would start an
+// apartment of its own in this process, which the check's COM bookkeeping would then see.
+class PlaySoundRecorder
+{
+public:
+    struct Call
+    {
+        LPCWSTR pszSound;
+        HMODULE hmod;
+        DWORD fdwSound;
+    };
+
+    PlaySoundRecorder()
+    {
+        // Loaded with this program, which imports it.
+        HMODULE hWinmm = ::GetModuleHandleW(L"winmm.dll");
+        m_pfnPlatform = hWinmm != nullptr ? reinterpret_cast<void*>(::GetProcAddress(hWinmm, "PlaySoundW")) : nullptr;
+        m_ppEntry = ImportEntry(m_pfnPlatform);
+        if (m_ppEntry != nullptr)
+            Point(reinterpret_cast<void*>(&Record));
+    }
+    ~PlaySoundRecorder()
+    {
+        if (m_ppEntry != nullptr)
+            Point(m_pfnPlatform);
+    }
+    PlaySoundRecorder(const PlaySoundRecorder&) = delete;
+    PlaySoundRecorder& operator=(const PlaySoundRecorder&) = delete;
+
+    bool Ok() const { return m_ppEntry != nullptr; }
+    static std::vector<Call> Calls()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_calls;
+    }
+    static void Clear()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_calls.clear();
+    }
+
+private:
+    static BOOL WINAPI Record(LPCWSTR pszSound, HMODULE hmod, DWORD fdwSound)
+    {
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            s_calls.push_back({ pszSound, hmod, fdwSound });
+        }
+        return FALSE;
+    }
+
+    // The slot of this program's import table that holds the address.
+    static void** ImportEntry(void* pfn)
+    {
+        auto* base = reinterpret_cast<BYTE*>(::GetModuleHandleW(nullptr));
+        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        if (pfn == nullptr || dir.VirtualAddress == 0)
+            return nullptr;
+        for (auto* desc = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); desc->Name != 0; ++desc)
+            for (auto** slot = reinterpret_cast<void**>(base + desc->FirstThunk); *slot != nullptr; ++slot)
+                if (*slot == pfn)
+                    return slot;
+        return nullptr;
+    }
+    void Point(void* pfn)
+    {
+        DWORD old = 0;
+        ::VirtualProtect(m_ppEntry, sizeof(void*), PAGE_READWRITE, &old);
+        *m_ppEntry = pfn;
+        ::VirtualProtect(m_ppEntry, sizeof(void*), old, &old);
+    }
+
+    void* m_pfnPlatform = nullptr;
+    void** m_ppEntry = nullptr;
+    static inline std::mutex s_mutex;
+    static inline std::vector<Call> s_calls;
+};
+
+// The peak of a WAVE resource of this program (24-bit PCM), in dB of full scale; NAN when it
+// cannot be read.
+double PeakDb(UINT id)
+{
+    HMODULE hModule = ::GetModuleHandleW(nullptr);
+    HRSRC hRsrc = ::FindResourceW(hModule, MAKEINTRESOURCEW(id), L"WAVE");
+    const DWORD cb = hRsrc != nullptr ? ::SizeofResource(hModule, hRsrc) : 0;
+    const auto* p = hRsrc != nullptr ? static_cast<const BYTE*>(::LockResource(::LoadResource(hModule, hRsrc))) : nullptr;
+    if (p == nullptr || cb < 12 || memcmp(p, "RIFF", 4) != 0 || memcmp(p + 8, "WAVE", 4) != 0)
+        return NAN;
+    WORD bits = 0;
+    for (DWORD at = 12; at + 8 <= cb;) {
+        DWORD size = 0;
+        memcpy(&size, p + at + 4, 4);
+        const BYTE* body = p + at + 8;
+        if (size > cb - at - 8)
+            return NAN;
+        if (memcmp(p + at, "fmt ", 4) == 0 && size >= 16)
+            memcpy(&bits, body + 14, 2);
+        if (memcmp(p + at, "data", 4) == 0 && bits == 24) {
+            long peak = 0;
+            for (DWORD i = 0; i + 3 <= size; i += 3) {
+                const long u = body[i] | (body[i + 1] << 8) | (body[i + 2] << 16);
+                peak = std::max(peak, std::labs((u ^ 0x800000) - 0x800000));   // signed 24-bit
+            }
+            return 20.0 * std::log10(static_cast<double>(peak) / ((1 << 23) - 1));
+        }
+        at += 8 + size + (size & 1);
+    }
+    return NAN;
+}
+
 class EndpointCheckTest : public ::testing::Test
 {
 protected:
@@ -96,6 +214,21 @@ protected:
         return bMulti;
     }
 
+    // Starts a click as a volume step does and returns the WAVE resource that its thread
+    // played from the program's own resources; 0 when it played nothing else or more.
+    UINT PlayedClick()
+    {
+        PlaySoundRecorder::Clear();
+        m_trace.Clear();
+        EXPECT_NE(m_volume.StartThreadSound(), nullptr);
+        EXPECT_TRUE(unit::PumpUntil([&] { return m_trace.Count("AfxEndThread()\n") == 1; })) << "the click's thread did not end";
+        const std::vector<PlaySoundRecorder::Call> calls = PlaySoundRecorder::Calls();
+        if (calls.size() != 1 || !IS_INTRESOURCE(calls[0].pszSound) || calls[0].hmod != ::GetModuleHandleW(nullptr) ||
+            (calls[0].fdwSound & SND_RESOURCE) == 0)
+            return 0;
+        return static_cast<UINT>(reinterpret_cast<ULONG_PTR>(calls[0].pszSound));
+    }
+
     Apartment m_apartment;
     AudioConfig m_config;
     HRESULT m_hrCreate = S_OK;
@@ -106,36 +239,46 @@ protected:
 
 TEST_F(EndpointCheckTest, TheLastEndpointWhoseJacksCanBeCountedDecides)
 {
-    struct Case { const char* name; std::vector<EndpointSetup> endpoints; BOOL multi; Lines trace; };
+    PlaySoundRecorder sounds;
+    ASSERT_TRUE(sounds.Ok()) << "PlaySoundW is not in this program's import table";
+    // The ids are fixed numbers; the level check below ties each to its sound.
+    constexpr UINT kFull = 238, kQuiet = 314;   // IDR_WAVE_CLICK, IDR_WAVE_CLICK_12DB
+    // Multi: the check's answer; click: the WAVE resource the click then plays.
+    struct Case { const char* name; std::vector<EndpointSetup> endpoints; BOOL multi; UINT click; Lines trace; };
     const Case cases[] = {
-        { "no endpoint", {}, FALSE, {} },
-        { "1 jack", { Jacks(1) }, FALSE, { "Current endpoint count: 1\n" } },
-        { "2 jacks", { Jacks(2) }, TRUE, { "Current endpoint count: 2\n" } },
-        { "2 then 1", { Jacks(2), Jacks(1) }, FALSE, { "Current endpoint count: 2\n", "Current endpoint count: 1\n" } },
-        { "1 then 2", { Jacks(1), Jacks(2) }, TRUE, { "Current endpoint count: 1\n", "Current endpoint count: 2\n" } },
-        { "2, then nothing connected", { Jacks(2), Failing(&EndpointSetup::hrConnectedTo, kNothingConnected) }, TRUE,
+        { "no endpoint", {}, FALSE, kFull, {} },
+        { "1 jack", { Jacks(1) }, FALSE, kFull, { "Current endpoint count: 1\n" } },
+        { "2 jacks", { Jacks(2) }, TRUE, kQuiet, { "Current endpoint count: 2\n" } },
+        { "2 then 1", { Jacks(2), Jacks(1) }, FALSE, kFull, { "Current endpoint count: 2\n", "Current endpoint count: 1\n" } },
+        { "1 then 2", { Jacks(1), Jacks(2) }, TRUE, kQuiet, { "Current endpoint count: 1\n", "Current endpoint count: 2\n" } },
+        { "2, then nothing connected", { Jacks(2), Failing(&EndpointSetup::hrConnectedTo, kNothingConnected) }, TRUE, kQuiet,
           { "Current endpoint count: 2\n" } },
-        { "2, then no device", { Jacks(2), Failing(&EndpointSetup::hrItem, E_FAIL) }, TRUE, { "Current endpoint count: 2\n" } },
-        { "2, then no topology", { Jacks(2), Failing(&EndpointSetup::hrActivateTopology, E_NOINTERFACE) }, TRUE,
+        { "2, then no device", { Jacks(2), Failing(&EndpointSetup::hrItem, E_FAIL) }, TRUE, kQuiet,
           { "Current endpoint count: 2\n" } },
-        { "2, then no connector", { Jacks(2), Failing(&EndpointSetup::hrGetConnector, E_FAIL) }, TRUE,
+        { "2, then no topology", { Jacks(2), Failing(&EndpointSetup::hrActivateTopology, E_NOINTERFACE) }, TRUE, kQuiet,
           { "Current endpoint count: 2\n" } },
-        { "2, then no part", { Jacks(2), Failing(&EndpointSetup::hrQueryPart, E_NOINTERFACE) }, TRUE,
+        { "2, then no connector", { Jacks(2), Failing(&EndpointSetup::hrGetConnector, E_FAIL) }, TRUE, kQuiet,
           { "Current endpoint count: 2\n" } },
-        { "2, then count unreadable", { Jacks(2), Failing(&EndpointSetup::hrJackCount, E_FAIL) }, TRUE,
+        { "2, then no part", { Jacks(2), Failing(&EndpointSetup::hrQueryPart, E_NOINTERFACE) }, TRUE, kQuiet,
           { "Current endpoint count: 2\n" } },
-        { "2, then no jack description", { Jacks(2), Failing(&EndpointSetup::hrActivateJack, E_NOINTERFACE) }, TRUE,
+        { "2, then count unreadable", { Jacks(2), Failing(&EndpointSetup::hrJackCount, E_FAIL) }, TRUE, kQuiet,
+          { "Current endpoint count: 2\n" } },
+        { "2, then no jack description", { Jacks(2), Failing(&EndpointSetup::hrActivateJack, E_NOINTERFACE) }, TRUE, kQuiet,
           { "Current endpoint count: 2\n", "\tCouldn't activate IKsJackDescription because E_NOINTERFACE\n" } },
-        { "unreadable only", { Failing(&EndpointSetup::hrJackCount, E_FAIL, 2) }, FALSE, {} },
+        { "unreadable only", { Failing(&EndpointSetup::hrJackCount, E_FAIL, 2) }, FALSE, kFull, {} },
     };
     for (const Case& c : cases) {
         m_config.endpoints = c.endpoints;
         m_trace.Clear();
         EXPECT_EQ(Check(), c.multi) << c.name;
         EXPECT_EQ(m_trace.Lines(), c.trace) << c.name;
+        EXPECT_EQ(PlayedClick(), c.click) << c.name;
     }
     EXPECT_EQ(m_config.lastFlow, eRender);
     EXPECT_EQ(m_config.lastStateMask, static_cast<DWORD>(DEVICE_STATE_ACTIVE));
+    EXPECT_NEAR(PeakDb(kFull), 0.0, 0.1) << "the full click";
+    EXPECT_NEAR(PeakDb(kQuiet), -12.0, 0.1) << "the click 12 dB quieter";
+    EXPECT_TRUE(unit::PumpUntil([] { return WorkerThreads().empty(); })) << WorkerThreads().size() << " threads left";
 }
 
 TEST_F(EndpointCheckTest, FailuresBeforeTheEndpointsGiveTheFullClick)

@@ -71,9 +71,11 @@ TEST_F(HookTest, StatesOfTheHolder)
     HHOOK first = ScanHook::s_hHook;
     ASSERT_NE(first, nullptr);
 
-    // A second Start replaces the hook and retargets it. As after the program's own re-install,
-    // the thread pumps a moment before the next key: a 32-bit Wine, emulated, gives a key that
-    // comes at once after a hook was replaced on the same thread to no hook at all.
+    // A second Start replaces the hook and retargets it. The test pumps a moment before its key
+    // because its subject is the holder, not a key racing the replacement: a 32-bit Wine,
+    // emulated, gives a key that comes at once after a hook was replaced on the same thread to
+    // no hook at all. (The program does not pump there: its restart handler sleeps 100 ms on
+    // the user-interface thread after the re-install.)
     EXPECT_TRUE(hook.Start(m_hWndB, WM_SCANHOOK_EVENT));
     unit::Pump(unit::Ms(200));
     EXPECT_EQ(ScanHook::s_hwndTarget, m_hWndB);

@@ -190,7 +190,10 @@ TEST_F(BackdropTest, AutoHideAfterTheLastActivityTellsTheMainWindowFirst)
     EXPECT_GE(MsSince(moved, g_restarts[0].when), 2950) << "the mouse move did not restart the period";
     const long long at = MsSince(hovered, g_restarts[0].when);
     EXPECT_GE(at, 2950) << "the hover code 100 did not restart the period";
-    EXPECT_LE(at, 3200) << "another hover code restarted the period";
+    // Had the other code, sent 2000 ms after the hover, restarted the period, the expiry would
+    // come about 5000 ms after the hover instead of 3000 ms. A bound halfway tells the two apart
+    // and leaves a second for a late timer on a shared machine, where 200 ms was a guess.
+    EXPECT_LE(at, 4000) << "another hover code restarted the period";
     EXPECT_TRUE(g_restarts[0].backdropVisible) << "the main window is told before anything hides";
     EXPECT_TRUE(g_restarts[0].panelVisible);
     EXPECT_FALSE(AnyVisible());
