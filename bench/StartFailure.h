@@ -4,26 +4,38 @@
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
 namespace bench {
 
+struct BoxSearch
+{
+    DWORD pid;
+    HWND hWnd;
+};
+
+// EnumWindows calls back with the platform's calling convention (stdcall in the 32-bit
+// build), which a lambda does not have.
+inline BOOL CALLBACK FindMessageBox(HWND hWnd, LPARAM lParam)
+{
+    auto* s = reinterpret_cast<BoxSearch*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hWnd, &owner);
+    char cls[16] = "";
+    GetClassNameA(hWnd, cls, sizeof cls);
+    if (owner != s->pid || strcmp(cls, "#32770") != 0 || !IsWindowVisible(hWnd))
+        return TRUE;
+    s->hWnd = hWnd;
+    return FALSE;
+}
+
 // "caption": text of a visible message box of the process, or empty when it shows none.
 inline std::string MessageBoxOf(DWORD pid)
 {
-    struct Search { DWORD pid; HWND hWnd; } search = { pid, nullptr };
-    EnumWindows([](HWND hWnd, LPARAM lParam) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lParam);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(hWnd, &owner);
-        char cls[16] = "";
-        GetClassNameA(hWnd, cls, sizeof cls);
-        if (owner != s->pid || strcmp(cls, "#32770") != 0 || !IsWindowVisible(hWnd))
-            return TRUE;
-        s->hWnd = hWnd;
-        return FALSE;
-    }, reinterpret_cast<LPARAM>(&search));
+    BoxSearch search = { pid, nullptr };
+    EnumWindows(&FindMessageBox, reinterpret_cast<LPARAM>(&search));
     if (search.hWnd == nullptr)
         return std::string();
     char caption[256] = "";

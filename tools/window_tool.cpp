@@ -1,13 +1,16 @@
 // What the shell scripts (tools/bixo, tools/bench, tools/screenshots, .ci/run) need to know
 // of the windows and processes in their Wine prefix, without the test harness (whose start
-// ends a running instance of the program). Exit code 0 means yes or done, 1 no or not found.
+// ends a running instance of the program). Exit code 0 means yes or done, 1 no or not found,
+// 2 that it could not look (or a wrong command line): "none left" must not be read from a
+// failure to find out.
 //   window_tool wait TITLE [SECONDS]   waits (default 30 s) until a window so titled exists and
 //                                      its thread answers
 //   window_tool close TITLE            asks that window to close
 //   window_tool box EXE [close]        prints the caption and text of a message box that a
 //                                      process of that executable shows ("caption": text);
 //                                      with "close", also presses its OK button
-//   window_tool running EXE            prints the ids of the processes of that executable
+//   window_tool running EXE            prints the ids of the processes of that executable;
+//                                      exit code 1 only when it read the list and found none
 //   window_tool post TITLE MSG WPARAM LPARAM   posts a message (numbers in C notation)
 //   window_tool rect TITLE             prints "x y width height" of the window
 //   window_tool hold                   keeps Wine's desktop in use until the wine server ends
@@ -20,19 +23,22 @@
 
 namespace {
 
-std::vector<DWORD> ProcessesOf(const wchar_t* exe)
+// False when the process list could not be read (the list always holds this process).
+bool ProcessesOf(const wchar_t* exe, std::vector<DWORD>& pids)
 {
-    std::vector<DWORD> pids;
+    pids.clear();
     HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (hSnap == INVALID_HANDLE_VALUE)
-        return pids;
+        return false;
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(hSnap, &entry); more; more = Process32NextW(hSnap, &entry))
+    BOOL more = Process32FirstW(hSnap, &entry);
+    const bool listed = more != FALSE;
+    for (; more; more = Process32NextW(hSnap, &entry))
         if (_wcsicmp(entry.szExeFile, exe) == 0)
             pids.push_back(entry.th32ProcessID);
     CloseHandle(hSnap);
-    return pids;
+    return listed;
 }
 
 std::wstring Trimmed(std::wstring s)
@@ -78,7 +84,8 @@ BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
 int Box(const wchar_t* exe, bool close)
 {
     BoxSearch search;
-    search.pids = ProcessesOf(exe);
+    if (!ProcessesOf(exe, search.pids))
+        return 2;
     if (search.pids.empty())
         return 1;
     EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
@@ -133,7 +140,9 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"box")
         return Box(name, argc > 3 && wcscmp(argv[3], L"close") == 0);
     if (command == L"running") {
-        std::vector<DWORD> pids = ProcessesOf(name);
+        std::vector<DWORD> pids;
+        if (!ProcessesOf(name, pids))
+            return 2;
         for (DWORD pid : pids)
             std::printf("%lu\n", pid);
         return pids.empty() ? 1 : 0;
