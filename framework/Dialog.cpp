@@ -29,7 +29,7 @@ LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
     RECT rcAfter;
     GetWindowRect(&rcAfter);
     HWND hWndOwner = ::GetWindow(m_hWnd, GW_OWNER);
-    if (!(GetStyle() & (WS_VISIBLE | WS_CHILD)) && !(GetStyle() & DS_CENTER) && rcAfter.left == rcBefore.left &&
+    if (!(GetStyle() & (WS_VISIBLE | WS_CHILD | DS_CENTER)) && rcAfter.left == rcBefore.left &&
         rcAfter.top == rcBefore.top && (hWndOwner == nullptr || !::IsWindowEnabled(hWndOwner)))
         CenterWindow();
     return bResult;

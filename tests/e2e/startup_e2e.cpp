@@ -190,7 +190,7 @@ TEST_F(StartupTest, AboutBoxComesUpInTheMiddleOfTheWorkAreaAndCloses)
                std::abs((rc.top + rc.bottom) - (area.top + area.bottom)) <= 2;
     };
     EXPECT_TRUE(WaitFor(centred, 3000ms));
-    Pump(300ms);   // what a window manager does to it comes within this time
+    ASSERT_TRUE(WaitForWindowManager(bixo, hWndBox));   // and what the manager does to its place is done
     RECT rc = {};
     GetWindowRect(hWndBox, &rc);
     EXPECT_TRUE(centred()) << "the About box lies at " << rc.left << "," << rc.top;
